@@ -1,0 +1,198 @@
+#include "common/e_files.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/p_message_box.h"
+
+namespace quendal {
+
+uint32_t CodeLocation(const std::source_location& Where) {
+  // FNV-1a of the file name and line: stable from build to build, and
+  // different for every place that can fail.
+  uint32_t Hash = 2166136261u;
+  for (const char* p = Where.file_name(); *p; p++) {
+    Hash ^= static_cast<unsigned char>(*p);
+    Hash *= 16777619u;
+  }
+  Hash ^= Where.line();
+  Hash *= 16777619u;
+  return Hash;
+}
+
+std::string RuntimeErrorText(int Code, uint32_t Location) {
+  char Text[64];
+  std::snprintf(Text, sizeof Text, "Runtime error %3d at %08X", Code, Location);
+  return Text;
+}
+
+void RunError(int Code, std::source_location Where) {
+  const std::string Text = RuntimeErrorText(Code, CodeLocation(Where));
+  ShowErrorBox("Error", Text);
+  std::fflush(stdout);
+  std::_Exit(Code);
+}
+
+namespace {
+int OpenErrorCode() { return errno != 0 ? errno : 2; }
+}  // namespace
+
+// ---------------------------------------------------------------- text reader
+
+TTextReader::TTextReader(const std::string& FileName, std::source_location Where) {
+  errno = 0;
+  File = std::fopen(FileName.c_str(), "rb");
+  if (!File) RunError(OpenErrorCode(), Where);
+}
+
+TTextReader::~TTextReader() {
+  if (File) std::fclose(File);
+}
+
+int TTextReader::Peek() {
+  const int ch = std::fgetc(File);
+  if (ch != EOF) std::ungetc(ch, File);
+  return ch;
+}
+
+int TTextReader::Get() { return std::fgetc(File); }
+
+bool TTextReader::Eof() { return Peek() == EOF; }
+
+std::string TTextReader::ReadLine() {
+  std::string Line;
+  for (;;) {
+    const int ch = Get();
+    if (ch == EOF || ch == '\n') break;
+    if (ch == '\r') {
+      if (Peek() == '\n') Get();
+      break;
+    }
+    Line.push_back(static_cast<char>(ch));
+  }
+  return Line;
+}
+
+void TTextReader::SkipLine() { ReadLine(); }
+
+int32_t TTextReader::ReadInt(std::source_location Where) {
+  int ch = Peek();
+  while (ch != EOF && ch < 33) {
+    Get();
+    ch = Peek();
+  }
+  if (ch == EOF) return 0;
+  std::string Word;
+  while (Word.size() < 32) {
+    ch = Peek();
+    if (ch == EOF || ch < 33) break;
+    Word.push_back(static_cast<char>(Get()));
+  }
+  size_t i = 0;
+  bool Negative = false;
+  if (Word[i] == '+' || Word[i] == '-') {
+    Negative = Word[i] == '-';
+    i++;
+  }
+  if (i == Word.size()) RunError(ErrorInvalidNumber, Where);
+  int64_t Value = 0;
+  for (; i < Word.size(); i++) {
+    if (Word[i] < '0' || Word[i] > '9') RunError(ErrorInvalidNumber, Where);
+    Value = Value * 10 + (Word[i] - '0');
+    if (Value > 2147483648LL) RunError(ErrorInvalidNumber, Where);
+  }
+  if (Negative) Value = -Value;
+  if (Value > 2147483647LL) RunError(ErrorInvalidNumber, Where);
+  return static_cast<int32_t>(Value);
+}
+
+// -------------------------------------------------------------- binary reader
+
+TBinaryReader::TBinaryReader(const std::string& FileName, std::source_location Where) {
+  errno = 0;
+  File = std::fopen(FileName.c_str(), "rb");
+  if (!File) RunError(OpenErrorCode(), Where);
+}
+
+TBinaryReader::~TBinaryReader() {
+  if (File) std::fclose(File);
+}
+
+void TBinaryReader::Read(void* Buffer, size_t Count, std::source_location Where) {
+  if (Count == 0) return;
+  if (std::fread(Buffer, 1, Count, File) != Count) RunError(ErrorReadPastEnd, Where);
+}
+
+size_t TBinaryReader::ReadSome(void* Buffer, size_t Count) {
+  if (Count == 0) return 0;
+  return std::fread(Buffer, 1, Count, File);
+}
+
+void TBinaryReader::Seek(uint64_t Offset) {
+  std::fseek(File, static_cast<long>(Offset), SEEK_SET);
+}
+
+uint64_t TBinaryReader::Position() {
+  const long Here = std::ftell(File);
+  return Here < 0 ? 0 : static_cast<uint64_t>(Here);
+}
+
+uint64_t TBinaryReader::Size() {
+  const long Here = std::ftell(File);
+  std::fseek(File, 0, SEEK_END);
+  const long End = std::ftell(File);
+  std::fseek(File, Here, SEEK_SET);
+  return End < 0 ? 0 : static_cast<uint64_t>(End);
+}
+
+uint16_t TBinaryReader::ReadU16(std::source_location Where) {
+  unsigned char b[2];
+  Read(b, 2, Where);
+  return static_cast<uint16_t>(b[0] | (b[1] << 8));
+}
+
+uint32_t TBinaryReader::ReadU32(std::source_location Where) {
+  unsigned char b[4];
+  Read(b, 4, Where);
+  return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
+         (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
+}
+
+int32_t TBinaryReader::ReadI32(std::source_location Where) {
+  return static_cast<int32_t>(ReadU32(Where));
+}
+
+float TBinaryReader::ReadF32(std::source_location Where) {
+  const uint32_t Bits = ReadU32(Where);
+  float Value;
+  std::memcpy(&Value, &Bits, sizeof Value);
+  return Value;
+}
+
+// ---------------------------------------------------------------- text writer
+
+TTextWriter::TTextWriter(const std::string& FileName, std::source_location Where) {
+  errno = 0;
+  File = std::fopen(FileName.c_str(), "wb");
+  if (!File) RunError(OpenErrorCode(), Where);
+}
+
+TTextWriter::~TTextWriter() {
+  if (File) std::fclose(File);
+}
+
+void TTextWriter::WriteLine(const std::string& Text) {
+  if (std::fputs(Text.c_str(), File) < 0 || std::fputs("\r\n", File) < 0)
+    RunError(ErrorDiskWrite);
+}
+
+void TTextWriter::Close(std::source_location Where) {
+  if (!File) return;
+  const bool Failed = std::fflush(File) != 0 || std::ferror(File);
+  std::fclose(File);
+  File = nullptr;
+  if (Failed) RunError(ErrorDiskWrite, Where);
+}
+
+}  // namespace quendal

@@ -1,0 +1,102 @@
+// e_files.h -- the checked file readers every loader uses, and the run-time
+// error report. An input/output error after a file has been opened is never
+// returned to the caller: it stops the program with the report.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <source_location>
+#include <string>
+
+namespace quendal {
+
+inline constexpr int ErrorReadPastEnd = 100;     // binary file shorter than announced
+inline constexpr int ErrorDiskWrite = 101;       // a write or close that failed
+inline constexpr int ErrorInvalidNumber = 106;   // a word that is not a whole number
+
+// The report text: "Runtime error" + blank + number right-aligned in three
+// characters + " at " + eight upper-case hexadecimal digits.
+std::string RuntimeErrorText(int Code, uint32_t Location);
+// The code location of a source position, as the report shows it.
+uint32_t CodeLocation(const std::source_location& Where);
+
+// Shows the report in a message box captioned "Error" (skipped without a
+// display), writes it to standard error, and exits with Code. Never returns.
+[[noreturn]] void RunError(int Code,
+                           std::source_location Where = std::source_location::current());
+
+// A text file read by lines and whole-number words. Lines end with LF, CR LF
+// or a lone CR. Reading past the end gives empty lines and the number 0.
+class TTextReader {
+ public:
+  // Opens FileName; a file that cannot be opened is a run-time error with the
+  // system's error code.
+  explicit TTextReader(const std::string& FileName,
+                       std::source_location Where = std::source_location::current());
+  ~TTextReader();
+  TTextReader(const TTextReader&) = delete;
+  TTextReader& operator=(const TTextReader&) = delete;
+
+  // The rest of the current line, without its line break; moves past it.
+  std::string ReadLine();
+  // Skips blanks, control characters and line breaks, then reads the word up
+  // to the next character below 33 (at most 32 characters) as a decimal
+  // integer with an optional sign. 0 at the end of the file. Anything else is
+  // run-time error 106.
+  int32_t ReadInt(std::source_location Where = std::source_location::current());
+  // Moves past the end of the current line.
+  void SkipLine();
+  bool Eof();
+
+ private:
+  int Peek();
+  int Get();
+  std::FILE* File = nullptr;
+};
+
+// A binary file read in blocks; a block that the file cannot fill is
+// run-time error 100.
+class TBinaryReader {
+ public:
+  explicit TBinaryReader(const std::string& FileName,
+                         std::source_location Where = std::source_location::current());
+  ~TBinaryReader();
+  TBinaryReader(const TBinaryReader&) = delete;
+  TBinaryReader& operator=(const TBinaryReader&) = delete;
+
+  void Read(void* Buffer, size_t Count,
+            std::source_location Where = std::source_location::current());
+  // Reads as much as there is, up to Count bytes; returns the number read.
+  size_t ReadSome(void* Buffer, size_t Count);
+  void Seek(uint64_t Offset);
+  uint64_t Size();      // the file's length in bytes
+  uint64_t Position();
+  uint16_t ReadU16(std::source_location Where = std::source_location::current());
+  int32_t ReadI32(std::source_location Where = std::source_location::current());
+  uint32_t ReadU32(std::source_location Where = std::source_location::current());
+  float ReadF32(std::source_location Where = std::source_location::current());
+
+ private:
+  std::FILE* File = nullptr;
+};
+
+// A text file written line by line with CR LF line ends. A file that cannot be
+// created is a run-time error with the system's error code; a failed write is
+// error 101.
+class TTextWriter {
+ public:
+  explicit TTextWriter(const std::string& FileName,
+                       std::source_location Where = std::source_location::current());
+  ~TTextWriter();
+  TTextWriter(const TTextWriter&) = delete;
+  TTextWriter& operator=(const TTextWriter&) = delete;
+
+  void WriteLine(const std::string& Text);
+  // Closes the file, reporting a failed flush as error 101.
+  void Close(std::source_location Where = std::source_location::current());
+
+ private:
+  std::FILE* File = nullptr;
+};
+
+}  // namespace quendal

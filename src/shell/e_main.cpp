@@ -1,0 +1,77 @@
+#include "shell/e_main.h"
+
+#include <cmath>
+
+#include "common/e_utils.h"
+#include "graphics/e_camera.h"
+#include "graphics/e_font.h"
+#include "menus/e_menu.h"
+#include "menus/e_menus_actions.h"
+#include "platform/p_time.h"
+#include "shell/e_global.h"
+#include "world/e_map.h"
+#include "world/e_particles.h"
+#include "world/e_player.h"
+
+namespace quendal {
+
+uint32_t CounterToMilliseconds(uint64_t Counter, uint64_t Frequency) {
+  if (Frequency == 0) return 0;
+  // The product is taken in 64 bits and divided in extended precision;
+  // nearbyint rounds ties to even under the default rounding mode.
+  const uint64_t Scaled = Counter * 1000u;
+  const long double Milliseconds =
+      std::nearbyint(static_cast<long double>(Scaled) / static_cast<long double>(Frequency));
+  return static_cast<uint32_t>(static_cast<uint64_t>(Milliseconds));
+}
+
+uint32_t GetTime() { return CounterToMilliseconds(PerformanceCounter(), PerformanceFrequency()); }
+
+uint32_t RunUpdateSteps(uint32_t CurrentTime, uint32_t& LastTime) {
+  uint32_t Elapsed = CurrentTime - LastTime;
+  uint32_t Steps = 0;
+  while (Elapsed >= StepMilliseconds) {
+    UpdateGame(StepLength);
+    Elapsed -= StepMilliseconds;
+    Steps++;
+  }
+  LastTime = CurrentTime - Elapsed;
+  return Steps;
+}
+
+void ResetTimers() {
+  FrameCount = 0;
+  FpsTick = TickCount();
+  TotalTime = 0;
+}
+
+bool StartLevel(const std::string& FileName) {
+  if (!FileExists(FileName)) return false;
+  // The grid is read before the level in play is touched, so that a file
+  // without a playable grid leaves it running, as a missing file does.
+  auto NewMap = std::make_unique<TMap>();
+  NewMap->LoadFromFile(FileName);
+  if (!NewMap->HasGrid()) return false;
+  if (InGame) EndLevel();
+  LevelComplete = false;
+  MapFileName = FileName;
+  Map = std::move(NewMap);
+  InGame = true;
+  return true;
+}
+
+void EndLevel() {
+  InGame = false;
+  Map.reset();
+  Player.reset();
+  Particles.reset();
+}
+
+void UpdateGame(float Step) {
+  TotalTime = TotalTime + Step;
+  AnimPhase = TotalTime * 0.0005f;
+  if (!InGame) return;
+  if (MainMenu && MainMenu->Visible && !LevelComplete) return;  // paused
+}
+
+}  // namespace quendal

@@ -1,0 +1,7 @@
+#include "shell/e_screen.h"
+
+namespace quendal {
+
+TScreen Screen;
+
+}  // namespace quendal

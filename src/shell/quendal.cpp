@@ -1,0 +1,59 @@
+// quendal -- the program run: start-up, the main loop and shut-down.
+#include <cfenv>
+
+#include "common/e_utils.h"
+#include "shell/e_global.h"
+#include "shell/e_main.h"
+#include "shell/e_screen.h"
+#include "shell/e_system.h"
+
+using namespace quendal;
+
+namespace {
+
+// Creates the window and its context and applies the display mode. False when
+// the window or the context cannot be made.
+bool InitWindow() {
+  WindowHandle = CreateMainWindow();
+  if (!WindowHandle) return false;
+  if (!CreateRenderContext()) return false;
+  ShowMainWindow();
+  Randomize();
+  return true;
+}
+
+// Loads and creates everything the game needs.
+void InitGame() {
+  BackColor = MakeColor(0.28f, 0.25f, 0.2f, 1.0f);
+  ResetTimers();
+}
+
+// Releases the sound system.
+void ShutdownGame() {}
+
+// Saves the options, restores the desktop and destroys the window.
+void ShutdownWindow() { DestroyRenderContext(); }
+
+}  // namespace
+
+int main() {
+  // Floating-point exceptions never trap: a division by zero gives an infinity.
+  std::fenv_t Environment;
+  std::feholdexcept(&Environment);
+
+  if (!InitWindow()) return 0;
+  uint32_t LastTime = GetTime() - StepMilliseconds;
+  InitGame();
+  while (!QuitRequested) {
+    TMessage Msg;
+    while (PeekWindowMessage(Msg)) {
+      if (Msg.Message == WM_QUIT) QuitRequested = true;
+      DispatchWindowMessage(Msg);
+    }
+    RunUpdateSteps(GetTime(), LastTime);
+    Frame();
+  }
+  ShutdownGame();
+  ShutdownWindow();
+  return 0;
+}

@@ -1,0 +1,103 @@
+// The level file and the level model.
+#include "world/e_map.h"
+
+#include <array>
+
+#include "common/e_files.h"
+#include "common/e_utils.h"
+
+namespace quendal {
+
+char CellChar(const std::string& Line, int32_t Col, int32_t K) {
+  // Position 5 x Col + K + 3, counting from 1.
+  const size_t Index = static_cast<size_t>(5) * static_cast<size_t>(Col) +
+                       static_cast<size_t>(K) + 2;
+  return Index < Line.size() ? Line[Index] : ' ';
+}
+
+namespace {
+
+// Only the first nine area definitions can be named by a cell's area digit.
+constexpr int32_t ReferableAreas = 9;
+
+int32_t DigitValue(char ch) { return ch >= '0' && ch <= '9' ? ch - '0' : -1; }
+
+}  // namespace
+
+void TMap::LoadFromFile(const std::string& FileName) {
+  TTextReader Reader(FileName);
+  Reader.ReadLine();  // title, shown by the level list
+  Reader.ReadLine();  // second text line, shown by the level list
+
+  VisitLimit = Reader.ReadInt();
+  Reader.SkipLine();
+  int32_t AreaCount = Reader.ReadInt();
+  Reader.SkipLine();
+  if (AreaCount < 0) AreaCount = 0;
+
+  // Definitions past the end of the file read as zeros; once the file has
+  // ended there is nothing left to skip, so a huge count costs nothing.
+  std::array<TArea, ReferableAreas> Areas{};
+  for (int32_t i = 0; i < AreaCount && !Reader.Eof(); i++) {
+    Reader.ReadInt();  // the definition's own number, which has no effect
+    TArea A;
+    A.Row1 = Reader.ReadInt();
+    A.Col1 = Reader.ReadInt();
+    A.Row2 = Reader.ReadInt();
+    A.Col2 = Reader.ReadInt();
+    Reader.SkipLine();
+    if (i < ReferableAreas) Areas[i] = A;
+  }
+
+  VisitCount = 0;
+  const int32_t Rows = Reader.ReadInt();
+  const int32_t Cols = Reader.ReadInt();
+  Reader.SkipLine();
+  Cells.clear();
+  Exits.clear();
+  if (Rows < 1 || Cols < 1 || Rows > MaxGridSide || Cols > MaxGridSide) {
+    RowHigh = -1;
+    ColHigh = -1;
+    return;  // no playable grid
+  }
+  RowHigh = Rows - 1;
+  ColHigh = Cols - 1;
+  Reader.ReadLine();  // separator
+
+  Cells.assign(Rows, std::vector<TCell>(Cols));
+  for (int32_t r = 0; r < Rows; r++) {
+    const std::string Line = UpperCase(Reader.ReadLine());
+    for (int32_t c = 0; c < Cols; c++) {
+      TCell& C = Cells[r][c];
+      C.Visited = C.Triggered = C.Highlighted = C.HasParticle = false;
+      const int32_t HeightDigit = DigitValue(CellChar(Line, c, 1));
+      C.Height = HeightDigit < 0 ? 0 : HeightDigit;
+      C.Position = MakeVector(static_cast<float>(r), static_cast<float>(c), 0);
+      C.Kind = ckPlain;
+      C.Area = NoArea;
+      const int32_t AreaDigit = DigitValue(CellChar(Line, c, 3));
+      if (AreaDigit >= 1 && AreaDigit <= AreaCount) C.Area = Areas[AreaDigit - 1];
+      switch (CellChar(Line, c, 2)) {
+        case 'C': C.Kind = ckClear; break;
+        case 'D': C.Kind = ckLower; break;
+        case 'R': C.Kind = ckRaise; break;
+        case 'W': C.Kind = ckWall; break;
+        case 'E':
+          C.Kind = ckExit;
+          C.Area = TArea{r, c, r, c};
+          break;
+        case 'P':
+          PlayerPos.X = static_cast<float>(r);
+          PlayerPos.Y = static_cast<float>(c);
+          break;
+        default: break;
+      }
+    }
+  }
+  // Cells is never resized after this, so the references stay valid.
+  for (auto& Row : Cells)
+    for (auto& C : Row)
+      if (C.Kind == ckExit) Exits.push_back(&C);
+}
+
+}  // namespace quendal

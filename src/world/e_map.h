@@ -1,0 +1,126 @@
+// e_map.h -- the level: its file format and grid of cells, the rules of the
+// cells, the list of level files, and the drawing of the cells.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/e_types.h"
+
+namespace quendal {
+
+// Cell kinds; the values 3, 4 and 5 double as the area effects they cause.
+enum : int16_t {
+  ckPlain = 1,
+  ckExit = 2,
+  ckLower = 3,
+  ckRaise = 4,
+  ckClear = 5,
+  ckWall = 6,
+};
+
+// Area effects applied by TMap::ApplyToArea.
+enum : int32_t {
+  aeFlatten = 2,
+  aeLower = 3,
+  aeRaise = 4,
+  aeClear = 5,
+  aeHighlight = 7,
+  aeUnhighlight = 8,
+};
+
+// The largest number of rows or columns a level may have.
+inline constexpr int32_t MaxGridSide = 1024;
+
+class TCell {
+ public:
+  TVector Position;          // X = row, Y = column, Z = animated drawn height
+  int32_t Height = 0;        // height level; below 1 cannot be entered
+  int16_t Kind = ckPlain;
+  TArea Area = NoArea;       // where the cell's effect acts; highlighted when aimed at
+  bool Visited = false;      // landed on (plain cells); counted in VisitCount
+  bool Triggered = false;    // entered at least once; effects fire on first entry
+  bool Highlighted = false;  // inside the area of the cell the player aims at
+  bool HasParticle = false;  // a particle is attached (set by the particles)
+
+  // True when the cell's Height is 1 or more, at most FromHeight + 1, and the
+  // cell is not a wall.
+  bool CanEnterFrom(int32_t FromHeight) const;
+  // Moves the drawn height toward the rest height (0.5 x Height, 0.12 lower
+  // once visited or triggered) at 0.0004 per millisecond.
+  void Update(float dt);
+  // One of the two passes of the cell drawing (solid, or the additive glow).
+  void Draw(bool Glow) const;
+};
+
+class TMap {
+ public:
+  int32_t RowHigh = -1;     // rows - 1
+  int32_t ColHigh = -1;     // columns - 1
+  int32_t VisitLimit = 0;   // the exit opens only while VisitCount <= VisitLimit
+  int32_t VisitCount = 0;   // cells whose Visited flag is set
+  std::vector<std::vector<TCell>> Cells;  // [row][column]; never resized after loading
+  std::vector<TCell*> Exits;              // every exit, row-major, pointing into Cells
+  TVector PlayerPos;        // start cell after loading; the player's position in play
+
+  // Fills this new, empty map from a level file. A word that is not a whole
+  // number where one is expected stops the program (run-time error 106). A
+  // grid with no rows or columns, or more than MaxGridSide of either, is left
+  // without cells (see HasGrid).
+  void LoadFromFile(const std::string& FileName);
+  // True when the loaded level has a playable grid.
+  bool HasGrid() const { return RowHigh >= 0 && ColHigh >= 0 && !Cells.empty(); }
+  bool InGrid(int32_t Row, int32_t Col) const {
+    return Row >= 0 && Row <= RowHigh && Col >= 0 && Col <= ColHigh;
+  }
+  TCell& Cell(int32_t Row, int32_t Col) { return Cells[Row][Col]; }
+  const TCell& Cell(int32_t Row, int32_t Col) const { return Cells[Row][Col]; }
+
+  // The player landed on (Row, Col): fires the cell's effect on its first
+  // entry (the exit wins while VisitCount <= VisitLimit).
+  void EnterCell(int32_t Row, int32_t Col);
+  // Changes every cell of A that lies in the grid as Effect says.
+  void ApplyToArea(const TArea& A, int32_t Effect);
+  void AddToCounter(int32_t Delta);
+  // One update step of every cell, row by row.
+  void Update(float dt);
+  // A random cell without a particle (or an exit), in up to 20 attempts; or
+  // nullptr.
+  TCell* RandomCell();
+  // A random exit, or nullptr when the level has none.
+  TCell* RandomExit();
+  // Draws every cell, solid then glow, row by row.
+  void Draw() const;
+};
+
+// The character at position 5 x Col + K + 3 (counting from 1) of an
+// upper-cased row line; a blank beyond the end of the line.
+char CellChar(const std::string& Line, int32_t Col, int32_t K);
+
+// ------------------------------------------------------------------ level list
+
+struct TMapInfo {
+  std::string FileName;  // the scanned folder path (ending in "/") + file name
+  std::string Title;     // line 1 of the file
+  std::string Comment;   // line 2 of the file
+};
+
+class TMapList {
+ public:
+  std::vector<TMapInfo> Items;  // in the order the scan found them
+  int32_t Page = 0;             // page p begins with entry 4 x p
+
+  // Empties the list, returns to page 0 and fills it from Path and its
+  // sub-folders, depth-first.
+  void ScanFolder(const std::string& Path);
+  // Moves Page by Delta, kept within 0 .. (entries - 1) div 4.
+  void ChangePage(int32_t Delta);
+  void AddFile(const std::string& FilePath);
+
+ private:
+  void Scan(const std::string& Path);
+};
+
+}  // namespace quendal

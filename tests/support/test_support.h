@@ -1,0 +1,34 @@
+// test_support.h -- helpers shared by the tests.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace quendal::test {
+
+// A new empty folder under the system's temporary folder, removed with the
+// object. Chdir moves the process into it for the object's lifetime.
+class TTempDir {
+ public:
+  TTempDir();
+  ~TTempDir();
+  TTempDir(const TTempDir&) = delete;
+  TTempDir& operator=(const TTempDir&) = delete;
+
+  const std::filesystem::path& Path() const { return Root; }
+  // Writes Text (bytes as given) to the relative path Name, creating folders.
+  std::string Write(const std::string& Name, const std::string& Text) const;
+  // Makes the folder the current directory until the object goes.
+  void Chdir();
+
+ private:
+  std::filesystem::path Root;
+  std::filesystem::path Previous;
+};
+
+// The generated run folder of this build.
+std::filesystem::path RunDir();
+// The source tree.
+std::filesystem::path SourceDir();
+
+}  // namespace quendal::test
