@@ -19,4 +19,8 @@ struct TScreen {
 
 extern TScreen Screen;
 
+// Switches the display to S's chosen mode and full-screen setting and sizes
+// the window to it.
+void ApplyScreenMode(TScreen& S);
+
 }  // namespace quendal
