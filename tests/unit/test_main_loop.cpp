@@ -1,0 +1,159 @@
+// The spine: fixed 25 ms update steps with the remainder carried, the level
+// start and end, and what each game state advances.
+#include <gtest/gtest.h>
+
+#include "menus/e_menu.h"
+#include "menus/e_menus_actions.h"
+#include "shell/e_global.h"
+#include "shell/e_main.h"
+#include "test_support.h"
+#include "world/e_map.h"
+
+using namespace quendal;
+
+namespace {
+
+class MainLoop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TotalTime = 0;
+    AnimPhase = 0;
+    LevelComplete = false;
+    EndLevel();
+  }
+  void TearDown() override { EndLevel(); }
+};
+
+TEST_F(MainLoop, StepAccounting) {
+  struct {
+    uint32_t Last, Current;
+    uint32_t Steps, NewLast;
+  } Cases[] = {
+      {1000, 1024, 0, 1000},              // 24 ms: no step, all of it carries
+      {1000, 1060, 2, 1050},              // 60 ms: two steps, 10 ms carry
+      {1000, 1025, 1, 1025},              // exactly one step
+      {0xFFFFFFF0u, 0x00000014u, 1, 0x00000009u},  // the 32-bit clock wraps: 36 ms
+      {500, 500 + 25 * 400 + 7, 400, 500 + 25 * 400},  // a long stall is caught up, no cap
+  };
+  for (const auto& C : Cases) {
+    TotalTime = 0;
+    uint32_t Last = C.Last;
+    EXPECT_EQ(RunUpdateSteps(C.Current, Last), C.Steps);
+    EXPECT_EQ(Last, C.NewLast);
+    EXPECT_FLOAT_EQ(TotalTime, 25.0f * C.Steps);
+  }
+}
+
+TEST_F(MainLoop, TheRemainderCarriesIntoTheNextPass) {
+  uint32_t Last = 0;
+  uint32_t Total = 0;
+  for (uint32_t Now = 24; Now <= 24 * 25; Now += 24) Total += RunUpdateSteps(Now, Last);
+  EXPECT_EQ(Total, 24u);  // 600 ms in passes of 24 ms make exactly 24 steps
+}
+
+TEST_F(MainLoop, TheFirstPassCatchesUpStartUp) {
+  // LastTime starts 25 ms before start-up, so a start-up that took 130 ms is
+  // caught up with (130 + 25) div 25 steps, and one that took none with one.
+  uint32_t Last = 5000 - 25;
+  EXPECT_EQ(RunUpdateSteps(5000 + 130, Last), 6u);
+  Last = 5000 - 25;
+  EXPECT_EQ(RunUpdateSteps(5000, Last), 1u);
+}
+
+TEST_F(MainLoop, ClockFromCounterRoundsToNearestEven) {
+  EXPECT_EQ(CounterToMilliseconds(1500, 1000), 1500u);
+  EXPECT_EQ(CounterToMilliseconds(1, 2000), 0u);   // 0.5 -> 0
+  EXPECT_EQ(CounterToMilliseconds(3, 2000), 2u);   // 1.5 -> 2
+  EXPECT_EQ(CounterToMilliseconds(5, 2000), 2u);   // 2.5 -> 2
+  EXPECT_EQ(CounterToMilliseconds(7, 4000), 2u);   // 1.75 -> 2
+  // Only the low 32 bits are kept.
+  EXPECT_EQ(CounterToMilliseconds(4294967296ull + 3, 1000), 3u);
+  EXPECT_EQ(CounterToMilliseconds(4294967296ull * 2 + 1000, 1000), 1000u);
+}
+
+TEST_F(MainLoop, AnimPhaseFollowsTotalTime) {
+  for (int i = 0; i < 80; i++) UpdateGame(25.0f);
+  EXPECT_FLOAT_EQ(TotalTime, 2000.0f);
+  EXPECT_FLOAT_EQ(AnimPhase, 1.0f);
+}
+
+const char* Level = "t\nc\n5\n0\n2 2\n-\n   1P0  2.0\n   1.0  1E0\n";
+
+TEST_F(MainLoop, StartLevelOnAMissingFileKeepsTheLevelInPlay) {
+  test::TTempDir Dir;
+  ASSERT_TRUE(StartLevel(Dir.Write("a.txt", Level)));
+  TMap* Before = Map.get();
+  LevelComplete = true;
+  EXPECT_FALSE(StartLevel((Dir.Path() / "missing.txt").string()));
+  EXPECT_TRUE(InGame);
+  EXPECT_EQ(Map.get(), Before);
+  EXPECT_TRUE(LevelComplete);  // nothing at all changed
+}
+
+TEST_F(MainLoop, StartLevelWithoutAPlayableGridKeepsTheLevelInPlay) {
+  test::TTempDir Dir;
+  ASSERT_TRUE(StartLevel(Dir.Write("a.txt", Level)));
+  const std::string First = MapFileName;
+  TMap* Before = Map.get();
+  EXPECT_FALSE(StartLevel(Dir.Write("b.txt", "t\nc\n5\n0\n0 4\n-\n")));
+  EXPECT_EQ(Map.get(), Before);
+  EXPECT_EQ(MapFileName, First);
+}
+
+TEST_F(MainLoop, StartLevelReplacesTheLevelInPlay) {
+  test::TTempDir Dir;
+  ASSERT_TRUE(StartLevel(Dir.Write("a.txt", Level)));
+  LevelComplete = true;
+  const std::string Second = Dir.Write("b.txt", "t\nc\n9\n0\n1 2\n-\n   1P0  1E0\n");
+  ASSERT_TRUE(StartLevel(Second));
+  EXPECT_TRUE(InGame);
+  EXPECT_FALSE(LevelComplete);
+  EXPECT_EQ(MapFileName, Second);
+  EXPECT_EQ(Map->VisitLimit, 9);
+  EXPECT_EQ(Map->ColHigh, 1);
+}
+
+TEST_F(MainLoop, EndLevelFreesTheLevelObjects) {
+  test::TTempDir Dir;
+  ASSERT_TRUE(StartLevel(Dir.Write("a.txt", Level)));
+  EndLevel();
+  EXPECT_FALSE(InGame);
+  EXPECT_EQ(Map, nullptr);
+  EXPECT_EQ(Player, nullptr);
+  EXPECT_EQ(Particles, nullptr);
+}
+
+// What one update step moves in each state: the world (here, the cells
+// growing out of the ground) only while playing or won.
+TEST_F(MainLoop, WhatEachStateAdvances) {
+  test::TTempDir Dir;
+  TMenu Menu;
+  MainMenu = &Menu;
+  struct {
+    const char* State;
+    bool MenuShown, Won;
+    bool WorldMoves;
+  } Cases[] = {
+      {"playing", false, false, true},
+      {"paused", true, false, false},
+      {"won", true, true, true},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.State);
+    ASSERT_TRUE(StartLevel(Dir.Write("a.txt", Level)));
+    Menu.Visible = C.MenuShown;
+    LevelComplete = C.Won;
+    const float Time = TotalTime;
+    for (int i = 0; i < 10; i++) UpdateGame(25.0f);
+    EXPECT_FLOAT_EQ(TotalTime, Time + 250.0f);
+    EXPECT_FLOAT_EQ(AnimPhase, TotalTime * 0.0005f);
+    const float Z = Map->Cell(0, 1).Position.Z;
+    if (C.WorldMoves)
+      EXPECT_GT(Z, 0.0f);
+    else
+      EXPECT_EQ(Z, 0.0f);
+  }
+  MainMenu = nullptr;
+}
+
+}  // namespace
