@@ -27,7 +27,10 @@ std::string RuntimeErrorText(int Code, uint32_t Location) {
   return Text;
 }
 
+TRunErrorHook RunErrorHook = nullptr;
+
 void RunError(int Code, std::source_location Where) {
+  if (RunErrorHook) RunErrorHook(Code);
   const std::string Text = RuntimeErrorText(Code, CodeLocation(Where));
   ShowErrorBox("Error", Text);
   std::fflush(stdout);

@@ -25,6 +25,12 @@ uint32_t CodeLocation(const std::source_location& Where);
 [[noreturn]] void RunError(int Code,
                            std::source_location Where = std::source_location::current());
 
+// When set, RunError calls it instead of reporting and exiting. The fuzzing
+// harness installs one that throws, so that a malformed file ends one run of
+// a loader rather than the whole process; it must not return.
+using TRunErrorHook = void (*)(int Code);
+extern TRunErrorHook RunErrorHook;
+
 // A text file read by lines and whole-number words. Lines end with LF, CR LF
 // or a lone CR. Reading past the end gives empty lines and the number 0.
 class TTextReader {
