@@ -31,8 +31,16 @@ class TMenuElement {
   const void* Data = nullptr;  // the value shown; its type follows Kind
   TColor Color;         // chosen anew at every update step
 
+  // Sets what the entry shows; Data must outlive the entry.
   void Bind(uint16_t NewKind, const void* NewData);
+  // White, or golden yellow when IsSelected.
   void UpdateColor(bool IsSelected);
+  // The text drawn at the entry's X, read from the bound value now: the
+  // caption, the caption and "on"/"off", the list's current item (empty when
+  // the list is empty or its Index is outside it), or the level's title.
+  std::string MainText() const;
+  // Draws the entry in the current matrix, which the page has moved to its
+  // Position.
   void Draw() const;
 };
 
@@ -44,14 +52,24 @@ class TMenu {
   bool Visible = false;
 
   TMenu() = default;
-  // Reads one entry per line of FileName (none when it does not exist).
+  // Reads one entry per line of FileName (none when it does not exist); the
+  // page starts hidden at NewPosition with entry 0 highlighted.
   TMenu(const std::string& FileName, const TVector& NewPosition);
 
+  // Appends a plain entry one line below the last, in BackColor until the
+  // next Update gives it its colour.
   void AddElement(const std::string& Caption);
+  // Level page: the levels of MapList's current page, then 'next' and 'back'.
   void BuildLevelPage();
+  // Level page: reads "maps/" again, back to its first page, and rebuilds.
   void OpenLevelList();
+  // Shows or hides the page; the level page reads the level folder anew each
+  // time it is shown.
   void Toggle();
+  // One update step: slides toward its resting place and colours the entries.
   void Update(float Step);
+  // Draws the entries at the page's Position (and the title above the main
+  // page). Hidden pages at rest lie below the window.
   void Draw() const;
 };
 

@@ -1,6 +1,19 @@
+// e_menus_actions.cpp -- the four menu pages, the menu keys, and what choosing
+// an entry does: starting and restarting levels, pausing and resuming play,
+// the options, the credits and quitting.
 #include "menus/e_menus_actions.h"
 
+#include <memory>
+
+#include "common/e_types.h"
+#include "menus/e_about.h"
 #include "menus/e_menu.h"
+#include "platform/p_window.h"
+#include "shell/e_global.h"
+#include "shell/e_main.h"
+#include "shell/e_screen.h"
+#include "sound/e_sound.h"
+#include "world/e_map.h"
 
 namespace quendal {
 
@@ -9,5 +22,235 @@ TMenu* LevelMenu = nullptr;
 TMenu* OptionsMenu = nullptr;
 TMenu* AboutMenu = nullptr;
 TMenu* ActiveMenu = nullptr;
+TOptionsSnapshot OptionsSnapshot;
+
+namespace {
+
+// The pages themselves; the globals above point at them.
+std::unique_ptr<TMenu> MainPage, LevelPage, OptionsPage, AboutPage;
+
+constexpr uint16_t SoundHighlight = 6;  // the highlight moved
+constexpr uint16_t SoundCommand = 7;    // an entry chosen, or back
+
+// Main page entries.
+enum : int32_t { mmContinue, mmRestart, mmLevels, mmOptions, mmCredits, mmQuit };
+// Options page entries.
+enum : int32_t { omMode, omFullscreen, omSound, omMusic, omAccept, omCancel };
+
+// The entry at Index of Page, or nullptr when the page has no such entry.
+TMenuElement* EntryAt(TMenu* Page, int32_t Index) {
+  if (!Page || Index < 0 || Index >= static_cast<int32_t>(Page->Elements.size())) return nullptr;
+  return Page->Elements[Index].get();
+}
+
+// Binds entry Index of Page when the page's file gave it one.
+void BindEntry(TMenu* Page, int32_t Index, uint16_t Kind, const void* Data) {
+  if (TMenuElement* Entry = EntryAt(Page, Index)) Entry->Bind(Kind, Data);
+}
+
+// True when entry Index of the options page exists and is bound to Data.
+bool BoundTo(int32_t Index, const void* Data) {
+  const TMenuElement* Entry = EntryAt(OptionsMenu, Index);
+  return Entry && Entry->Data == Data;
+}
+
+// The key table by virtual-key code.
+bool KeyDown(uint32_t Code) { return Keys[Code]; }
+void ClearKey(uint32_t Code) { Keys[Code] = false; }
+
+}  // namespace
+
+void LoadMenus() {
+  MainPage = std::make_unique<TMenu>("menus/main.txt", MakeVector(-0.9f, -1, 0));
+  LevelPage = std::make_unique<TMenu>("null", MakeVector(-0.5f, -1, 0));
+  OptionsPage = std::make_unique<TMenu>("menus/options.txt", MakeVector(-0.5f, -1, 0));
+  AboutPage = std::make_unique<TMenu>("menus/about.txt", MakeVector(-0.5f, -1, 0));
+  MainMenu = MainPage.get();
+  LevelMenu = LevelPage.get();
+  OptionsMenu = OptionsPage.get();
+  AboutMenu = AboutPage.get();
+
+  MainMenu->Visible = true;
+  MainMenu->Selected = mmLevels;
+
+  BindEntry(OptionsMenu, omMode, ekChoice, &Screen.Modes);
+  BindEntry(OptionsMenu, omFullscreen, ekSwitch, &Screen.Fullscreen);
+  BindEntry(OptionsMenu, omSound, ekSwitch, &SoundOn);
+  BindEntry(OptionsMenu, omMusic, ekSwitch, &MusicOn);
+
+  for (int32_t I = 0; I < 4; I++) BindEntry(AboutMenu, I, ekCaptionValue, &Credits[I + 2]);
+
+  ActiveMenu = MainMenu;
+}
+
+void UpdateMenus(float Step) {
+  if (!MainMenu) return;
+  if (MainMenu->Visible && ActiveMenu) {
+    TMenu& M = *ActiveMenu;
+    const int32_t Old = M.Selected;
+    if (KeyDown(VK_UP) || KeyDown('W')) M.Selected--;
+    if (KeyDown(VK_DOWN) || KeyDown('S')) M.Selected++;
+    const int32_t Last = static_cast<int32_t>(M.Elements.size()) - 1;
+    if (M.Selected < 0) M.Selected = Last;
+    if (M.Selected > Last) M.Selected = 0;
+    if (M.Selected != Old) PlaySound(SoundHighlight);
+    if (KeyDown(VK_SPACE) || KeyDown(VK_RETURN)) MenuCommand(true);
+    for (uint32_t Code : {uint32_t(VK_UP), uint32_t('W'), uint32_t(VK_DOWN), uint32_t('S'),
+                          uint32_t(VK_SPACE), uint32_t(VK_RETURN)})
+      ClearKey(Code);
+  }
+  if (KeyDown(VK_ESCAPE)) MenuCommand(false);
+  ClearKey(VK_ESCAPE);
+
+  MainMenu->Update(Step);
+  LevelMenu->Update(Step);
+  OptionsMenu->Update(Step);
+  AboutMenu->Update(Step);
+}
+
+void DrawMenus() {
+  if (!MainMenu) return;
+  MainMenu->Draw();
+  LevelMenu->Draw();
+  OptionsMenu->Draw();
+  AboutMenu->Draw();
+}
+
+void MenuCommand(bool Choose) {
+  PlaySound(SoundCommand);
+  TMenu* Page = ActiveMenu;
+  if (!Page) return;
+  if (Choose) {
+    if (Page == MainMenu) {
+      MainMenuCommand();
+    } else if (Page == LevelMenu) {
+      LevelMenuCommand();
+    } else if (Page == OptionsMenu) {
+      OptionsMenuCommand();
+    } else if (Page == AboutMenu) {
+      ActiveMenu = MainMenu;
+      AboutMenu->Toggle();
+    }
+    return;
+  }
+  // Back: the main page pauses or resumes play; a sub-page slides away and
+  // gives the keys back to the main page. Leaving the options this way keeps
+  // and applies the changes.
+  if (Page == MainMenu) {
+    if (InGame) MainMenu->Toggle();
+  } else {
+    Page->Toggle();
+  }
+  if (Page == LevelMenu || Page == AboutMenu) ActiveMenu = MainMenu;
+  if (Page == OptionsMenu) {
+    ApplyScreenMode(Screen);
+    UpdateMusic();
+    ActiveMenu = MainMenu;
+  }
+}
+
+// Acts by the highlight's index whether or not the page has that entry, so a
+// main page without a file still resumes, restarts and quits by position.
+void MainMenuCommand() {
+  switch (MainMenu->Selected) {
+    case mmContinue:
+      if (InGame && !LevelComplete) MainMenu->Toggle();
+      break;
+    case mmRestart:
+      // StartLevel assigns MapFileName; a copy keeps its argument apart.
+      if (InGame && StartLevel(std::string(MapFileName))) {
+        ActiveMenu = MainMenu;
+        MainMenu->Toggle();
+      }
+      break;
+    case mmLevels:
+      OpenMenu(LevelMenu);
+      break;
+    case mmOptions:
+      OpenMenu(OptionsMenu);
+      SaveOptionsSnapshot();
+      break;
+    case mmCredits:
+      OpenMenu(AboutMenu);
+      break;
+    case mmQuit:
+      QuitRequested = true;
+      break;
+    default:
+      break;
+  }
+}
+
+// The level page holds its levels, then 'next', then 'back'.
+void LevelMenuCommand() {
+  const TMenuElement* Entry = EntryAt(LevelMenu, LevelMenu->Selected);
+  if (!Entry) return;
+  const int32_t Count = static_cast<int32_t>(LevelMenu->Elements.size());
+  if (Entry->Kind == ekLevel && Entry->Data) {
+    const std::string FileName = static_cast<const TMapInfo*>(Entry->Data)->FileName;
+    if (StartLevel(FileName)) {
+      ActiveMenu = MainMenu;
+      LevelMenu->Toggle();
+      MainMenu->Toggle();
+    }
+  } else if (LevelMenu->Selected == Count - 2) {
+    if (MapList) MapList->ChangePage(+1);
+    LevelMenu->BuildLevelPage();
+  } else if (LevelMenu->Selected == Count - 1) {
+    if (MapList) MapList->ChangePage(-1);
+    LevelMenu->BuildLevelPage();
+  }
+}
+
+// The four settings change only through their entries' bindings, so an
+// options file too short to hold an entry leaves its setting alone.
+void OptionsMenuCommand() {
+  switch (OptionsMenu->Selected) {
+    case omMode:
+      if (BoundTo(omMode, &Screen.Modes)) SelectNext(Screen.Modes);
+      break;
+    case omFullscreen:
+      if (BoundTo(omFullscreen, &Screen.Fullscreen)) Screen.Fullscreen = !Screen.Fullscreen;
+      break;
+    case omSound:
+      if (BoundTo(omSound, &SoundOn)) SoundOn = !SoundOn;
+      break;
+    case omMusic:
+      if (BoundTo(omMusic, &MusicOn)) MusicOn = !MusicOn;
+      break;
+    case omAccept:
+      ApplyScreenMode(Screen);
+      UpdateMusic();
+      OptionsMenu->Toggle();
+      OpenMenu(MainMenu);
+      break;
+    case omCancel:
+      RestoreOptionsSnapshot();
+      OptionsMenu->Toggle();
+      OpenMenu(MainMenu);
+      break;
+    default:
+      break;
+  }
+}
+
+void OpenMenu(TMenu* Page) {
+  ActiveMenu = Page;
+  if (!Page->Visible) Page->Toggle();
+}
+
+void SaveOptionsSnapshot() {
+  OptionsSnapshot.ModeIndex = Screen.Modes.Index;
+  OptionsSnapshot.Fullscreen = Screen.Fullscreen;
+  OptionsSnapshot.SoundOn = SoundOn;
+  OptionsSnapshot.MusicOn = MusicOn;
+}
+
+void RestoreOptionsSnapshot() {
+  Screen.Modes.Index = OptionsSnapshot.ModeIndex;
+  Screen.Fullscreen = OptionsSnapshot.Fullscreen;
+  SoundOn = OptionsSnapshot.SoundOn;
+  MusicOn = OptionsSnapshot.MusicOn;
+}
 
 }  // namespace quendal

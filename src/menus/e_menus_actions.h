@@ -8,10 +8,44 @@ namespace quendal {
 
 class TMenu;
 
-extern TMenu* MainMenu;
-extern TMenu* LevelMenu;
-extern TMenu* OptionsMenu;
-extern TMenu* AboutMenu;
-extern TMenu* ActiveMenu;  // the page that receives the menu keys
+extern TMenu* MainMenu;     // continue, restart, levels, options, credits, quit
+extern TMenu* LevelMenu;    // the level choice, built from MapList when shown
+extern TMenu* OptionsMenu;  // display mode, full screen, sound, music, accept, cancel
+extern TMenu* AboutMenu;    // the credits; never highlights an entry
+extern TMenu* ActiveMenu;   // the page that receives the menu keys
+
+// The four option settings as they were when the options page was opened.
+struct TOptionsSnapshot {
+  int32_t ModeIndex = 0;    // Index of Screen.Modes
+  bool Fullscreen = false;
+  bool SoundOn = false;
+  bool MusicOn = false;
+};
+
+extern TOptionsSnapshot OptionsSnapshot;
+
+// Creates the four pages from the menu files under "menus/" and binds their
+// entries; the main page is shown and active with entry 2 highlighted. Called
+// once at start-up, before the models, textures and font exist; calling it
+// again replaces the pages.
+void LoadMenus();
+// The menu part of every update step, in every game state: while the main
+// page is shown, the arrow (or W, S), space and return keys move the
+// highlight and choose; escape goes back whether or not a page is shown.
+// Then every page slides and recolours.
+void UpdateMenus(float Step);
+// Draws the four pages; called in the flat overlay projection of each frame.
+void DrawMenus();
+
+// Choose (true) or back (false) on the active page; plays sound 7 first.
+void MenuCommand(bool Choose);
+void MainMenuCommand();
+void LevelMenuCommand();
+void OptionsMenuCommand();
+// Makes Page the active page and shows it if it is hidden.
+void OpenMenu(TMenu* Page);
+
+void SaveOptionsSnapshot();
+void RestoreOptionsSnapshot();
 
 }  // namespace quendal

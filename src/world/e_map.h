@@ -55,6 +55,13 @@ class TCell {
   void Draw(bool Glow) const;
 };
 
+// What the first entry of a cell did, for the caller to make heard and seen.
+struct TEntryEffect {
+  uint16_t Sound = 0;     // the effect's sound (2 to 5), 0 for none
+  bool Won = false;       // an open exit was taken; the grid is flattened
+  bool ExitShut = false;  // an exit was entered over the limit and stays shut
+};
+
 class TMap {
  public:
   int32_t RowHigh = -1;     // rows - 1
@@ -64,6 +71,11 @@ class TMap {
   std::vector<std::vector<TCell>> Cells;  // [row][column]; never resized after loading
   std::vector<TCell*> Exits;              // every exit, row-major, pointing into Cells
   TVector PlayerPos;        // start cell after loading; the player's position in play
+
+  TMap() = default;
+  // A copy owns its own cells; its Exits point into them, not into Other's.
+  TMap(const TMap& Other);
+  TMap& operator=(const TMap& Other);
 
   // Fills this new, empty map from a level file. A word that is not a whole
   // number where one is expected stops the program (run-time error 106). A
@@ -81,6 +93,13 @@ class TMap {
   // The player landed on (Row, Col): fires the cell's effect on its first
   // entry (the exit wins while VisitCount <= VisitLimit).
   void EnterCell(int32_t Row, int32_t Col);
+  // The map's side of EnterCell: marks the cell Triggered and changes the
+  // grid, touching no global; returns the sound and the win for the caller.
+  // Lets a search play the rules on copies of a level.
+  TEntryEffect TriggerCell(int32_t Row, int32_t Col);
+  // The player landed on (Row, Col): a plain cell not yet visited is marked
+  // and counted; any other cell is left alone.
+  void MarkVisited(int32_t Row, int32_t Col);
   // Changes every cell of A that lies in the grid as Effect says.
   void ApplyToArea(const TArea& A, int32_t Effect);
   void AddToCounter(int32_t Delta);
@@ -121,6 +140,7 @@ class TMapList {
 
  private:
   void Scan(const std::string& Path);
+  std::vector<std::string> Walking;  // folders of the scan in progress, outermost first
 };
 
 }  // namespace quendal

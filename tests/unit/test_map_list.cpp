@@ -1,0 +1,229 @@
+// The level list: every file under "maps/", walked depth-first in name order,
+// titled by its first line, shown four levels a page apart.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+#include "world/e_map.h"
+
+using namespace quendal;
+
+namespace {
+
+std::vector<std::string> FileNames(const TMapList& List) {
+  std::vector<std::string> Names;
+  for (const TMapInfo& Info : List.Items) Names.push_back(Info.FileName);
+  return Names;
+}
+
+// A list of Count entries that name no file.
+TMapList ListOf(int Count) {
+  TMapList List;
+  for (int I = 0; I < Count; I++) List.AddFile("maps/none" + std::to_string(I) + ".txt");
+  return List;
+}
+
+}  // namespace
+
+TEST(MapList, WalksSubFoldersDepthFirstInNameOrderIgnoringCase) {
+  test::TTempDir Dir;
+  Dir.Write("maps/b.txt", "Bee\n");
+  Dir.Write("maps/A.txt", "Ay\n");
+  Dir.Write("maps/C-sub/z.txt", "Zed\n");
+  Dir.Write("maps/C-sub/Y.txt", "Why\n");
+  Dir.Write("maps/d.txt", "Dee\n");
+  Dir.Write("maps/e-sub/inner/f.txt", "Eff\n");
+  Dir.Chdir();
+
+  TMapList List;
+  List.ScanFolder("maps/");
+  EXPECT_EQ(FileNames(List), (std::vector<std::string>{
+                                 "maps/A.txt",
+                                 "maps/b.txt",
+                                 "maps/C-sub/Y.txt",
+                                 "maps/C-sub/z.txt",
+                                 "maps/d.txt",
+                                 "maps/e-sub/inner/f.txt",
+                             }));
+  ASSERT_EQ(List.Items.size(), 6u);
+  EXPECT_EQ(List.Items[2].Title, "Why");
+}
+
+TEST(MapList, SkipsFilesAndFoldersWhoseNamesBeginWithADot) {
+  test::TTempDir Dir;
+  Dir.Write("maps/.hidden.txt", "Hidden\n");
+  Dir.Write("maps/.git/level.txt", "In a dot folder\n");
+  Dir.Write("maps/shown.txt", "Shown\n");
+  Dir.Chdir();
+
+  TMapList List;
+  List.ScanFolder("maps/");
+  EXPECT_EQ(FileNames(List), std::vector<std::string>{"maps/shown.txt"});
+}
+
+TEST(MapList, AddsEveryFileWhateverItsExtension) {
+  test::TTempDir Dir;
+  Dir.Write("maps/level.txt", "One\n");
+  Dir.Write("maps/notes.md", "Two\n");
+  Dir.Write("maps/README", "Three\n");
+  Dir.Chdir();
+
+  TMapList List;
+  List.ScanFolder("maps/");
+  EXPECT_EQ(FileNames(List),
+            (std::vector<std::string>{"maps/level.txt", "maps/notes.md", "maps/README"}));
+}
+
+TEST(MapList, PathWithoutSeparatorGetsOne) {
+  test::TTempDir Dir;
+  Dir.Write("maps/sub/a.txt", "A\n");
+  Dir.Chdir();
+
+  TMapList List;
+  List.ScanFolder("maps");
+  EXPECT_EQ(FileNames(List), std::vector<std::string>{"maps/sub/a.txt"});
+}
+
+TEST(MapList, TitleAndCommentAreTheFirstTwoLines) {
+  test::TTempDir Dir;
+  struct Case {
+    const char* Name;
+    const char* Text;
+    const char* Title;
+    const char* Comment;
+  } Cases[] = {
+      {"a-full.txt", "The Lift\r\nStep on the marker\r\n5\r\n", "The Lift", "Step on the marker"},
+      {"b-one-line.txt", "Only a title", "Only a title", ""},
+      {"c-empty.txt", "", "", ""},
+      {"d-blanks.txt", "  spaced  \n\nthird\n", "  spaced  ", ""},
+      {"e-noext", "No extension\nstill read\n", "No extension", "still read"},
+  };
+  for (const Case& C : Cases) Dir.Write(std::string("maps/") + C.Name, C.Text);
+  Dir.Chdir();
+
+  TMapList List;
+  List.ScanFolder("maps/");
+  ASSERT_EQ(List.Items.size(), std::size(Cases));
+  for (size_t I = 0; I < std::size(Cases); I++) {
+    SCOPED_TRACE(Cases[I].Name);
+    EXPECT_EQ(List.Items[I].FileName, std::string("maps/") + Cases[I].Name);
+    EXPECT_EQ(List.Items[I].Title, Cases[I].Title);
+    EXPECT_EQ(List.Items[I].Comment, Cases[I].Comment);
+  }
+}
+
+TEST(MapList, UnreadableFileTitledByItsNameWithoutTheLastFourCharacters) {
+  struct Case {
+    const char* Path;
+    const char* Title;
+  } Cases[] = {
+      {"maps/gone.txt", "maps/gone"},
+      {"maps/level", "maps/l"},  // no extension: four characters go all the same
+      {"abcde", "a"},
+      {"abcd", ""},
+      {"abc", ""},
+      {"a", ""},
+      {"", ""},
+  };
+  test::TTempDir Dir;
+  Dir.Chdir();
+  TMapList List;
+  for (const Case& C : Cases) List.AddFile(C.Path);
+  ASSERT_EQ(List.Items.size(), std::size(Cases));
+  for (size_t I = 0; I < std::size(Cases); I++) {
+    SCOPED_TRACE(Cases[I].Path);
+    EXPECT_EQ(List.Items[I].FileName, Cases[I].Path);
+    EXPECT_EQ(List.Items[I].Title, Cases[I].Title);
+    EXPECT_EQ(List.Items[I].Comment, "");
+  }
+}
+
+TEST(MapList, EntryThatCannotBeOpenedStillListedWithDefaultTitle) {
+  test::TTempDir Dir;
+  Dir.Write("maps/a.txt", "A\nfirst\n");
+  Dir.Write("maps/c.txt", "C\nthird\n");
+  // A link to nothing is listed but cannot be opened.
+  std::filesystem::create_symlink(Dir.Path() / "nowhere.txt", Dir.Path() / "maps/b.txt");
+  Dir.Chdir();
+
+  TMapList List;
+  List.ScanFolder("maps/");
+  ASSERT_EQ(List.Items.size(), 3u);
+  EXPECT_EQ(List.Items[1].FileName, "maps/b.txt");
+  EXPECT_EQ(List.Items[1].Title, "maps/b");
+  EXPECT_EQ(List.Items[1].Comment, "");
+  EXPECT_EQ(List.Items[2].Title, "C");
+}
+
+TEST(MapList, FolderLinkedInsideItselfIsWalkedOnce) {
+  test::TTempDir Dir;
+  Dir.Write("maps/a.txt", "A\n");
+  std::filesystem::create_directory_symlink(Dir.Path() / "maps", Dir.Path() / "maps/loop");
+  Dir.Chdir();
+
+  TMapList List;
+  List.ScanFolder("maps/");
+  EXPECT_EQ(FileNames(List), std::vector<std::string>{"maps/a.txt"});
+}
+
+TEST(MapList, MissingFolderGivesEmptyList) {
+  test::TTempDir Dir;
+  Dir.Chdir();
+  TMapList List = ListOf(3);
+  List.Page = 1;
+  List.ScanFolder("maps/");
+  EXPECT_TRUE(List.Items.empty());
+  EXPECT_EQ(List.Page, 0);
+}
+
+TEST(MapList, ScanningAgainStartsAfreshOnPageZero) {
+  test::TTempDir Dir;
+  for (int I = 1; I <= 9; I++) Dir.Write("maps/" + std::to_string(I) + ".txt", "L\n");
+  Dir.Chdir();
+
+  TMapList List;
+  List.ScanFolder("maps/");
+  ASSERT_EQ(List.Items.size(), 9u);
+  List.ChangePage(+1);
+  List.ChangePage(+1);
+  ASSERT_EQ(List.Page, 2);
+
+  Dir.Write("maps/0.txt", "New level\n");
+  std::filesystem::remove(Dir.Path() / "maps/5.txt");
+  List.ScanFolder("maps/");
+  EXPECT_EQ(List.Page, 0);
+  ASSERT_EQ(List.Items.size(), 9u);
+  EXPECT_EQ(List.Items[0].Title, "New level");
+  EXPECT_EQ(List.Items[5].FileName, "maps/6.txt");
+}
+
+TEST(MapList, ChangePageStaysWithinTheList) {
+  struct Case {
+    int Count;
+    int StartPage;
+    std::vector<int> Deltas;
+    std::vector<int> Pages;  // Page after each delta
+  } Cases[] = {
+      {9, 0, {+1, +1, +1, +1}, {1, 2, 2, 2}},
+      {9, 2, {-1, -1, -1}, {1, 0, 0}},
+      {9, 0, {-1}, {0}},
+      {0, 0, {+1, -1}, {0, 0}},
+      {1, 0, {+1}, {0}},
+      {4, 0, {+1}, {0}},
+      {5, 0, {+1, +1}, {1, 1}},
+      {8, 0, {+1, +1}, {1, 1}},
+      {9, 0, {+5}, {2}},
+  };
+  for (const Case& C : Cases) {
+    SCOPED_TRACE(testing::Message() << C.Count << " entries from page " << C.StartPage);
+    TMapList List = ListOf(C.Count);
+    List.Page = C.StartPage;
+    for (size_t I = 0; I < C.Deltas.size(); I++) {
+      List.ChangePage(C.Deltas[I]);
+      EXPECT_EQ(List.Page, C.Pages[I]) << "after delta " << I;
+    }
+  }
+}
