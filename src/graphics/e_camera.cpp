@@ -1,5 +1,8 @@
 #include "graphics/e_camera.h"
 
+#include <GL/gl.h>
+#include <GL/glu.h>
+
 namespace quendal {
 
 TCamera Camera = [] {
@@ -9,5 +12,90 @@ TCamera Camera = [] {
   C.FarPlane = 300.0f;
   return C;
 }();
+
+TVector BillboardAxisU;
+TVector BillboardAxisV;
+TVector TextureTranslation;
+TVector TextureScale;
+
+void ApplyCamera(TCamera& C) {
+  const TVector F = C.Focus;
+  // The target stays on the ground plane: the focus height only lifts the eye.
+  C.Eye = MakeVector(F.X - 20, F.Y - 20, F.Z + 30);
+  C.Target = MakeVector(F.X, F.Y, 0);
+  C.Up = MakeVector(0, 0, 1);
+  gluLookAt(C.Eye.X, C.Eye.Y, C.Eye.Z, C.Target.X, C.Target.Y, C.Target.Z,
+            C.Up.X, C.Up.Y, C.Up.Z);
+  UpdateBillboardAxes(C.Up);
+}
+
+void UpdateBillboardAxes(const TVector& Up) {
+  float M[16];
+  glGetFloatv(GL_MODELVIEW_MATRIX, M);
+  // The third row of the rotation (plus the projective row, zero after a
+  // look-at) is the direction from the target toward the eye.
+  TVector D = MakeVector(M[2] + M[3], M[6] + M[7], M[10] + M[11]);
+  NormalizeVector(D);
+  BillboardAxisU = CrossProduct(D, Up);
+  NormalizeVector(BillboardAxisU);
+  BillboardAxisV = CrossProduct(D, BillboardAxisU);
+  NormalizeVector(BillboardAxisV);
+}
+
+void DrawBillboard() {
+  const TVector& U = BillboardAxisU;
+  const TVector& V = BillboardAxisV;
+  glBegin(GL_QUADS);
+  glTexCoord2f(0, 0);
+  glVertex3f(U.X, U.Y, U.Z);
+  glTexCoord2f(1, 0);
+  glVertex3f(V.X, V.Y, V.Z);
+  glTexCoord2f(1, 1);
+  glVertex3f(-U.X, -U.Y, -U.Z);
+  glTexCoord2f(0, 1);
+  glVertex3f(-V.X, -V.Y, -V.Z);
+  glEnd();
+}
+
+void BindTexture(uint32_t Texture) { glBindTexture(GL_TEXTURE_2D, Texture); }
+
+void SetLinearFiltering() {
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+}
+
+void SetSphereMapping(bool Enabled) {
+  glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+  glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_SPHERE_MAP);
+  if (Enabled) {
+    glEnable(GL_TEXTURE_GEN_S);
+    glEnable(GL_TEXTURE_GEN_T);
+  } else {
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
+  }
+}
+
+void TranslateTexture(const TVector& V) {
+  glMatrixMode(GL_TEXTURE);
+  glTranslatef(V.X, V.Y, V.Z);
+  glMatrixMode(GL_MODELVIEW);
+  TextureTranslation = V;
+}
+
+void UndoTextureTranslation() { TranslateTexture(NegateVector(TextureTranslation)); }
+
+void ScaleTexture(const TVector& V) {
+  glMatrixMode(GL_TEXTURE);
+  glScalef(V.X, V.Y, V.Z);
+  glMatrixMode(GL_MODELVIEW);
+  TextureScale = V;
+}
+
+void UndoTextureScale() {
+  // A zero component gives an infinite factor (floating-point faults are
+  // masked); no caller undoes such a scale.
+  ScaleTexture(MakeVector(1 / TextureScale.X, 1 / TextureScale.Y, 1 / TextureScale.Z));
+}
 
 }  // namespace quendal

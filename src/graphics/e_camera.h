@@ -21,4 +21,34 @@ struct TCamera {
 
 extern TCamera Camera;  // the view camera; FieldOfView 30, NearPlane 0.1, FarPlane 300
 
+extern TVector BillboardAxisU;      // in-screen axis of billboards: toward screen left
+extern TVector BillboardAxisV;      // in-screen axis of billboards: toward screen bottom
+extern TVector TextureTranslation;  // the last vector given to TranslateTexture
+extern TVector TextureScale;        // the last vector given to ScaleTexture
+
+// Places C's eye 20 units back along X and Y and 30 above C.Focus, looking at
+// the focus dropped to Z = 0 with Z up, and multiplies the current matrix by
+// that look-at. Called by the frame with an identity modelview current; it
+// then refreshes the billboard axes for this frame.
+void ApplyCamera(TCamera& C);
+// Derives the billboard axes from the current modelview matrix: U across the
+// view (to the left), V down the screen, both unit length.
+void UpdateBillboardAxes(const TVector& Up);
+// One textured diamond with corners one unit from the current origin along
+// +-U and +-V. No normal or colour: the caller sets colour, blending, texture.
+void DrawBillboard();
+void BindTexture(uint32_t Texture);
+// GL_LINEAR magnification and minification on the bound 2-D texture.
+void SetLinearFiltering();
+// Sets sphere-map generation for S and T, then turns generation on or off.
+void SetSphereMapping(bool Enabled);
+// Multiply the texture matrix by a translation or scale by V and remember V;
+// the current matrix mode is GL_MODELVIEW afterwards.
+void TranslateTexture(const TVector& V);
+void ScaleTexture(const TVector& V);
+// Apply the inverse of the last translation or scale (and remember that
+// inverse). Undo a scale before the translation that preceded it.
+void UndoTextureTranslation();
+void UndoTextureScale();
+
 }  // namespace quendal

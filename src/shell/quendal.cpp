@@ -2,6 +2,8 @@
 #include <cfenv>
 
 #include "common/e_utils.h"
+#include "graphics/e_models.h"
+#include "graphics/e_textures.h"
 #include "shell/e_global.h"
 #include "shell/e_main.h"
 #include "shell/e_screen.h"
@@ -24,6 +26,8 @@ bool InitWindow() {
 
 // Loads and creates everything the game needs.
 void InitGame() {
+  LoadModels();
+  LoadTextures();
   BackColor = MakeColor(0.28f, 0.25f, 0.2f, 1.0f);
   ResetTimers();
 }

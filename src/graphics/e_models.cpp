@@ -1,0 +1,201 @@
+#include "graphics/e_models.h"
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "common/e_files.h"
+#include "common/e_utils.h"
+
+namespace quendal {
+
+uint16_t LastPositionSet = 0;
+uint16_t VertexCount = 0;
+uint16_t TexCoordCount = 0;
+uint16_t FaceCount = 0;
+
+uint32_t CubeList = 0;
+uint32_t MouseList = 0;
+uint32_t CellList = 0;
+uint32_t WallList = 0;
+uint32_t ExitList = 0;
+uint32_t SphereList = 0;
+uint32_t MarkerList = 0;
+
+namespace {
+
+float LittleF32(const uint8_t* P) {
+  const uint32_t Bits = static_cast<uint32_t>(P[0]) | (static_cast<uint32_t>(P[1]) << 8) |
+                        (static_cast<uint32_t>(P[2]) << 16) | (static_cast<uint32_t>(P[3]) << 24);
+  float Value;
+  std::memcpy(&Value, &Bits, sizeof Value);
+  return Value;
+}
+
+uint16_t LittleU16(const uint8_t* P) { return static_cast<uint16_t>(P[0] | (P[1] << 8)); }
+
+// Reads Count records of Size bytes in one block (error 100 when cut short).
+std::vector<uint8_t> ReadBlock(TBinaryReader& File, size_t Count, size_t Size) {
+  std::vector<uint8_t> Block(Count * Size);
+  File.Read(Block.data(), Block.size());
+  return Block;
+}
+
+TVector ReadVector(const uint8_t* P) {
+  return MakeVector(LittleF32(P), LittleF32(P + 4), LittleF32(P + 8));
+}
+
+}  // namespace
+
+TModelFileResult ReadModelFile(const std::string& FileName, TModelData& Model) {
+  TBinaryReader File(FileName);
+  char Magic[3];
+  File.Read(Magic, 3);
+  if (std::memcmp(Magic, "VFM", 3) != 0) return mfNotModel;
+
+  LastPositionSet = File.ReadU16();
+  VertexCount = File.ReadU16();
+  TexCoordCount = File.ReadU16();
+  FaceCount = File.ReadU16();
+  if (LastPositionSet >= PositionSetCapacity || VertexCount > ModelCapacity ||
+      TexCoordCount > ModelCapacity || FaceCount > ModelCapacity)
+    return mfRejected;
+
+  const size_t Sets = size_t{LastPositionSet} + 1;
+  const auto Positions = ReadBlock(File, size_t{VertexCount} * Sets, 12);
+  for (size_t v = 0; v < VertexCount; v++)
+    for (size_t k = 0; k < Sets; k++)
+      Model.Positions[v][k] = ReadVector(&Positions[(v * Sets + k) * 12]);
+
+  const auto Normals = ReadBlock(File, VertexCount, 12);
+  for (size_t v = 0; v < VertexCount; v++) Model.Normals[v] = ReadVector(&Normals[v * 12]);
+
+  const auto TexCoords = ReadBlock(File, TexCoordCount, 8);
+  for (size_t t = 0; t < TexCoordCount; t++) {
+    Model.TexCoords[t].X = LittleF32(&TexCoords[t * 8]);
+    Model.TexCoords[t].Y = LittleF32(&TexCoords[t * 8 + 4]);
+  }
+
+  bool InRange = true;
+  const auto Faces = ReadBlock(File, FaceCount, 12);
+  for (size_t f = 0; f < FaceCount; f++) {
+    TModelFace& Face = Model.Faces[f];
+    for (int c = 0; c < 3; c++) {
+      Face.Vertex[c] = LittleU16(&Faces[f * 12 + c * 2]);
+      Face.TexCoord[c] = LittleU16(&Faces[f * 12 + 6 + c * 2]);
+      if (Face.Vertex[c] >= VertexCount || Face.TexCoord[c] >= TexCoordCount) InRange = false;
+    }
+  }
+  return InRange ? mfLoaded : mfRejected;
+}
+
+uint32_t LoadModel(const std::string& FileName) {
+  if (!FileExists(FileName)) return 0;
+  auto Model = std::make_unique<TModelData>();
+  const TModelFileResult Result = ReadModelFile(FileName, *Model);
+  if (Result == mfRejected) return 0;
+  const int Faces = Result == mfLoaded ? FaceCount : 0;
+
+  const GLuint List = glGenLists(1);
+  glNewList(List, GL_COMPILE);
+  glBegin(GL_TRIANGLES);
+  for (int f = 0; f < Faces; f++) {
+    const TModelFace& Face = Model->Faces[f];
+    for (int c = 2; c >= 0; c--) {
+      const TVector& T = Model->TexCoords[Face.TexCoord[c]];
+      const TVector& N = Model->Normals[Face.Vertex[c]];
+      const TVector& P = Model->Positions[Face.Vertex[c]][0];
+      glTexCoord2d(T.X, T.Y);
+      glNormal3f(N.X, N.Y, N.Z);
+      glVertex3f(P.X, P.Y, P.Z);
+    }
+  }
+  glEnd();
+  glEndList();
+  return List;
+}
+
+uint32_t BuildCubeList() {
+  struct TCorner {
+    float S, T, X, Y, Z;
+  };
+  struct TFace {
+    float NX, NY, NZ;
+    TCorner Corners[4];
+  };
+  static constexpr TFace Faces[6] = {
+      {0, 0, 1, {{0, 0, -1, -1, 1}, {1, 0, 1, -1, 1}, {1, 1, 1, 1, 1}, {0, 1, -1, 1, 1}}},
+      {0, 0, -1, {{1, 0, -1, -1, -1}, {1, 1, -1, 1, -1}, {0, 1, 1, 1, -1}, {0, 0, 1, -1, -1}}},
+      {0, 1, 0, {{0, 1, -1, 1, -1}, {0, 0, -1, 1, 1}, {1, 0, 1, 1, 1}, {1, 1, 1, 1, -1}}},
+      {0, -1, 0, {{1, 1, -1, -1, -1}, {0, 1, 1, -1, -1}, {0, 0, 1, -1, 1}, {1, 0, -1, -1, 1}}},
+      {1, 0, 0, {{1, 0, 1, -1, -1}, {1, 1, 1, 1, -1}, {0, 1, 1, 1, 1}, {0, 0, 1, -1, 1}}},
+      {-1, 0, 0, {{0, 0, -1, -1, -1}, {1, 0, -1, -1, 1}, {1, 1, -1, 1, 1}, {0, 1, -1, 1, -1}}},
+  };
+  const GLuint List = glGenLists(1);
+  glNewList(List, GL_COMPILE);
+  glBegin(GL_QUADS);
+  for (const TFace& F : Faces) {
+    glNormal3f(F.NX, F.NY, F.NZ);
+    for (const TCorner& C : F.Corners) {
+      glTexCoord2f(C.S, C.T);
+      glVertex3f(C.X, C.Y, C.Z);
+    }
+  }
+  glEnd();
+  glEndList();
+  return List;
+}
+
+uint32_t BuildSphereList(GLUquadric* Q) {
+  const GLuint List = glGenLists(1);
+  glNewList(List, GL_COMPILE);
+  gluQuadricNormals(Q, GLU_SMOOTH);
+  gluQuadricTexture(Q, GL_TRUE);
+  gluQuadricOrientation(Q, GLU_INSIDE);
+  gluSphere(Q, 1.0, QuadricDetail, QuadricDetail);
+  glEndList();
+  return List;
+}
+
+uint32_t BuildMarkerList(GLUquadric* Q) {
+  const GLuint List = glGenLists(1);
+  glNewList(List, GL_COMPILE);
+  gluQuadricNormals(Q, GLU_SMOOTH);
+  gluQuadricTexture(Q, GL_TRUE);
+  gluQuadricOrientation(Q, GLU_OUTSIDE);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+  // Inner layer, in the caller's colour.
+  glPushMatrix();
+  glScalef(0.7f, 0.7f, 0.9f);
+  glTranslatef(0, 0, -1);
+  gluCylinder(Q, 0.7, 1.0, 2.0, QuadricDetail, 1);
+  glTranslatef(0, 0, 2);
+  gluDisk(Q, 0, 1.0, QuadricDetail, 1);
+  glPopMatrix();
+  // Outer layer, a translucent grey shell.
+  glPushMatrix();
+  glColor4f(0.5f, 0.5f, 0.5f, 0.5f);
+  glTranslatef(0, 0, -1);
+  gluCylinder(Q, 0.7, 1.0, 2.0, QuadricDetail, 1);
+  glTranslatef(0, 0, 2);
+  gluDisk(Q, 0, 1.0, QuadricDetail, 1);
+  glPopMatrix();
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glEndList();
+  return List;
+}
+
+void LoadModels() {
+  CubeList = BuildCubeList();
+  MouseList = LoadModel("models/mouse.vfm");
+  CellList = LoadModel("models/cell.vfm");
+  WallList = LoadModel("models/wall.vfm");
+  ExitList = LoadModel("models/exit.vfm");
+  GLUquadric* Q = gluNewQuadric();
+  if (!Q) return;  // out of memory: the piece and the markers draw nothing
+  SphereList = BuildSphereList(Q);
+  MarkerList = BuildMarkerList(Q);
+  gluDeleteQuadric(Q);
+}
+
+}  // namespace quendal

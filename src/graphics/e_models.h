@@ -1,0 +1,74 @@
+// e_models.h -- every mesh the game draws, compiled once at start-up into a
+// display list: four triangle meshes read from model files under "models/"
+// and three built in code (cube, sphere, cone marker).
+#pragma once
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <cstdint>
+#include <string>
+
+#include "common/e_types.h"
+
+namespace quendal {
+
+inline constexpr int ModelCapacity = 2001;       // faces, texture coordinates, vertices
+inline constexpr int PositionSetCapacity = 6;    // position sets per vertex
+inline constexpr int QuadricDetail = 12;         // slices of every quadric, stacks of the sphere
+
+// One triangle: three vertex indexes (position and normal), then three
+// texture-coordinate indexes, as the file stores them.
+struct TModelFace {
+  int32_t Vertex[3] = {0, 0, 0};
+  int32_t TexCoord[3] = {0, 0, 0};
+};
+
+// A parsed model file. About 240 KB: keep it on the heap.
+struct TModelData {
+  TModelFace Faces[ModelCapacity];
+  TVector TexCoords[ModelCapacity];                       // S in X, T in Y
+  TVector Normals[ModelCapacity];                         // one per vertex
+  TVector Positions[ModelCapacity][PositionSetCapacity];  // only set 0 is drawn
+};
+
+// The header counts of the last model file read, for LoadModel.
+extern uint16_t LastPositionSet;
+extern uint16_t VertexCount;
+extern uint16_t TexCoordCount;
+extern uint16_t FaceCount;
+
+enum TModelFileResult {
+  mfLoaded,    // Model and the counts hold the file's mesh
+  mfNotModel,  // no "VFM" magic: nothing but the magic was read, nothing changed
+  mfRejected,  // counts beyond the capacities or an index outside its array
+};
+
+// Parses FileName into Model and the count globals. A file shorter than its
+// counts announce is run-time error 100. Never writes beyond Model's arrays.
+TModelFileResult ReadModelFile(const std::string& FileName, TModelData& Model);
+// Reads a model file and compiles it into a new display list of triangles,
+// each emitted corner 3, 2, 1 (the reverse of the file's order). A missing or
+// rejected file gives 0, a list name that draws nothing; a file without the
+// magic gives an empty list.
+uint32_t LoadModel(const std::string& FileName);
+
+// The overlay's cube: corners at +-1, six faces counter-clockwise from outside.
+uint32_t BuildCubeList();
+// A unit sphere with smooth inward normals and generated texture coordinates.
+uint32_t BuildSphereList(GLUquadric* Q);
+// Two nested additive cone frustums (inner in the current colour, outer in
+// translucent grey); calling it leaves alpha blending and colour (0.5, 0.5, 0.5, 0.5).
+uint32_t BuildMarkerList(GLUquadric* Q);
+// Builds every list below. Needs a current rendering context.
+void LoadModels();
+
+extern uint32_t CubeList;    // progress row of the overlay
+extern uint32_t MouseList;   // the aim arrow, pointing along +X
+extern uint32_t CellList;    // every cell but walls
+extern uint32_t WallList;    // wall cells
+extern uint32_t ExitList;    // the exit's gate
+extern uint32_t SphereList;  // the piece's body
+extern uint32_t MarkerList;  // lowering, raising and clearing cells
+
+}  // namespace quendal

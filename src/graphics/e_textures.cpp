@@ -1,0 +1,107 @@
+#include "graphics/e_textures.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <fstream>
+#include <vector>
+
+#include "graphics/e_camera.h"
+
+namespace quendal {
+
+uint32_t StarTexture = 0;
+uint32_t MetalTexture = 0;
+uint32_t PlayerTexture = 0;
+
+namespace {
+
+constexpr size_t HeadersSize = 54;  // 14-byte file header + 40-byte info header
+
+int32_t LittleI32(const uint8_t* P) {
+  return static_cast<int32_t>(static_cast<uint32_t>(P[0]) | (static_cast<uint32_t>(P[1]) << 8) |
+                              (static_cast<uint32_t>(P[2]) << 16) |
+                              (static_cast<uint32_t>(P[3]) << 24));
+}
+
+uint32_t LittleU32(const uint8_t* P) { return static_cast<uint32_t>(LittleI32(P)); }
+
+uint16_t LittleU16(const uint8_t* P) { return static_cast<uint16_t>(P[0] | (P[1] << 8)); }
+
+}  // namespace
+
+uint32_t CreateTexture(uint16_t Width, uint16_t Height, const uint8_t* Pixels) {
+  GLuint Name = 0;
+  glGenTextures(1, &Name);
+  glBindTexture(GL_TEXTURE_2D, Name);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  // Only the full-size level is sampled, though every level is built.
+  SetLinearFiltering();
+  gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA, Width, Height, GL_RGB, GL_UNSIGNED_BYTE, Pixels);
+  return Name;
+}
+
+void SwapRedBlue(uint8_t* Pixels, int32_t Count) {
+  for (int32_t i = 0; i < Count; i++) {
+    uint8_t* P = Pixels + static_cast<size_t>(i) * 3;
+    const uint8_t First = P[0];
+    P[0] = P[2];
+    P[2] = First;
+  }
+}
+
+uint32_t LoadBmpTexture(const std::string& FileName) {
+  std::ifstream File(FileName, std::ios::binary);
+  if (!File) return 0;
+  File.seekg(0, std::ios::end);
+  const std::streamoff End = File.tellg();
+  File.seekg(0, std::ios::beg);
+  if (End < 0) return 0;
+  const uint64_t FileSize = static_cast<uint64_t>(End);
+
+  // The file signature and the data offset are not looked at: the pixels
+  // follow the headers and the colour table.
+  uint8_t Header[HeadersSize];
+  if (!File.read(reinterpret_cast<char*>(Header), HeadersSize)) return 0;
+  const int32_t Width = LittleI32(Header + 18);
+  const int32_t Height = LittleI32(Header + 22);
+  const uint16_t BitsPerPixel = LittleU16(Header + 28);
+  const uint32_t Compression = LittleU32(Header + 30);
+  const uint32_t ImageSize = LittleU32(Header + 34);
+  const uint32_t ColorsUsed = LittleU32(Header + 46);
+
+  // Only bottom-up, uncompressed 24-bit images that a texture can hold.
+  if (BitsPerPixel != 24 || Compression != 0) return 0;
+  if (Width <= 0 || Height <= 0 || Width > 0xFFFF || Height > 0xFFFF) return 0;
+
+  const uint64_t TableSize = uint64_t{ColorsUsed} * 4;
+  if (HeadersSize + TableSize > FileSize) return 0;
+  File.seekg(static_cast<std::streamoff>(HeadersSize + TableSize), std::ios::beg);
+
+  // Rows are laid out as GL's default unpack alignment reads them: each
+  // padded to a multiple of 4 bytes. Widths whose rows need no padding (every
+  // power of two from 4 up) are exactly width x height tight pixels.
+  const uint64_t RowBytes = (uint64_t(Width) * 3 + 3) / 4 * 4;
+  const uint64_t Needed = RowBytes * uint64_t(Height);
+  const uint64_t DataSize = ImageSize != 0 ? ImageSize : Needed;
+  if (DataSize < Needed) return 0;
+  if (HeadersSize + TableSize + DataSize > FileSize) return 0;
+
+  std::vector<uint8_t> Pixels(static_cast<size_t>(DataSize));
+  if (!File.read(reinterpret_cast<char*>(Pixels.data()), static_cast<std::streamsize>(DataSize)))
+    return 0;
+  File.close();
+
+  for (int32_t Row = 0; Row < Height; Row++)
+    SwapRedBlue(Pixels.data() + RowBytes * uint64_t(Row), Width);
+  return CreateTexture(static_cast<uint16_t>(Width), static_cast<uint16_t>(Height),
+                       Pixels.data());
+}
+
+void LoadTextures() {
+  StarTexture = LoadBmpTexture("textures/star.bmp");
+  MetalTexture = LoadBmpTexture("textures/metal.bmp");
+  PlayerTexture = LoadBmpTexture("textures/player.bmp");
+}
+
+}  // namespace quendal
