@@ -70,6 +70,7 @@ void EndLevel() {
 void UpdateGame(float Step) {
   TotalTime = TotalTime + Step;
   AnimPhase = TotalTime * 0.0005f;
+  UpdateMenus(Step);
   if (!InGame) return;
   if (MainMenu && MainMenu->Visible && !LevelComplete) return;  // paused
 }

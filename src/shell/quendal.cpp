@@ -4,10 +4,12 @@
 #include "common/e_utils.h"
 #include "graphics/e_models.h"
 #include "graphics/e_textures.h"
+#include "menus/e_menus_actions.h"
 #include "shell/e_global.h"
 #include "shell/e_main.h"
 #include "shell/e_screen.h"
 #include "shell/e_system.h"
+#include "world/e_map.h"
 
 using namespace quendal;
 
@@ -26,6 +28,8 @@ bool InitWindow() {
 
 // Loads and creates everything the game needs.
 void InitGame() {
+  MapList = std::make_unique<TMapList>();
+  LoadMenus();
   LoadModels();
   LoadTextures();
   BackColor = MakeColor(0.28f, 0.25f, 0.2f, 1.0f);
