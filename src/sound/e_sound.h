@@ -5,12 +5,34 @@
 
 namespace quendal {
 
-// Plays effect N (1 to 7) when SoundOn. Nothing is queued or retried.
+// The file name of effect n, 1 to 7: "sounds/" + SoundNames[n] + ".wav".
+// Effects 6 and 7 name the files of 2 and 4 and so share their samples.
+extern const char* const SoundNames[8];  // [0] is unused
+// The sample of effect n, 1 to 7; -1 when its file did not load.
+extern int32_t SoundIds[8];              // [0] is unused
+// True from the moment the music is started until it is stopped, even when
+// the song could not be loaded.
+extern bool MusicPlaying;
+
+// Creates the engine, loads the effects and starts the music if MusicOn.
+// Called once at start-up, after the window and the lights, before the font.
+// Without a sound device the game goes on silently.
+void InitSound();
+// Unloads the effects, releases the engine's channels and stops the music.
+// Called at shut-down.
+void FreeSound();
+
+// Plays effect N (1 to 7) when SoundOn. Nothing is queued or retried; an
+// effect that finds no free channel, or whose file failed, is not heard.
+// Other numbers play nothing.
 void PlaySound(uint16_t N);
 
 // Starts the music when MusicOn is set and it is not playing; stops it when
-// MusicOn is clear.
+// MusicOn is clear. Every start loads the song anew and plays it from its
+// beginning.
 void UpdateMusic();
+// Stops the music and frees the song, if it was started.
+void StopMusic();
 
 // Called with every effect number that PlaySound passes on to the engine
 // (SoundOn set, N in 1..7); lets a caller follow the sounds of a run.

@@ -1,0 +1,181 @@
+// p_xm_player.cpp -- the music player on libxmp and OpenAL Soft. Playing
+// opens an output device of its own and starts a thread that keeps a short
+// queue of OpenAL buffers filled from xmp_play_buffer. The thread uses only
+// the player's own objects: the libxmp context (left alone by the main thread
+// while the thread runs), its OpenAL context (current for that thread only)
+// and a few atomic counters.
+#include "platform/p_xm_player.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+#include <xmp.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace quendal {
+
+namespace {
+
+constexpr int OutputRate = 44100;
+constexpr int BlockFrames = 2048;  // 46 ms a block
+constexpr int QueueLength = 4;     // about 0.2 s of music queued ahead
+
+struct TPlayer {
+  xmp_context Xmp = nullptr;
+  bool SongLoaded = false;
+  int32_t Loads = 0, Plays = 0, Stops = 0, Frees = 0;
+  ALCdevice* Device = nullptr;
+  ALCcontext* Context = nullptr;
+  std::thread Thread;
+  std::atomic<bool> StopRequested{false};
+  std::atomic<uint64_t> BlocksMixed{0};
+  std::atomic<int32_t> FirstBlockTime{-1};
+
+  // Halts the output thread and closes the output, if it plays.
+  void Halt() {
+    if (!Thread.joinable()) return;
+    StopRequested = true;
+    Thread.join();
+    xmp_end_player(Xmp);
+    alcDestroyContext(Context);
+    alcCloseDevice(Device);
+    Context = nullptr;
+    Device = nullptr;
+  }
+
+  ~TPlayer() {
+    Halt();
+    if (SongLoaded) xmp_release_module(Xmp);
+    if (Xmp) xmp_free_context(Xmp);
+  }
+};
+
+TPlayer Player;
+
+// Mixes the next block of the song into Block; silence if libxmp has nothing.
+void MixBlock(int16_t* Block) {
+  const int Bytes = BlockFrames * 2 * static_cast<int>(sizeof(int16_t));
+  if (xmp_play_buffer(Player.Xmp, Block, Bytes, 0) != 0) std::fill(Block, Block + BlockFrames * 2, 0);
+  if (Player.BlocksMixed.fetch_add(1) == 0) {
+    xmp_frame_info Info;
+    xmp_get_frame_info(Player.Xmp, &Info);
+    Player.FirstBlockTime = Info.time;
+  }
+}
+
+// The output thread: keeps the source's queue full until asked to stop.
+void Stream(ALCcontext* Context) {
+  auto SetThreadContext = reinterpret_cast<PFNALCSETTHREADCONTEXTPROC>(
+      alcGetProcAddress(nullptr, "alcSetThreadContext"));
+  if (!SetThreadContext || !SetThreadContext(Context)) return;
+  ALuint Source = 0, Buffers[QueueLength] = {};
+  alGetError();
+  alGenSources(1, &Source);
+  alGenBuffers(QueueLength, Buffers);
+  if (alGetError() == AL_NO_ERROR) {
+    alSourcei(Source, AL_SOURCE_RELATIVE, AL_TRUE);
+    int16_t Block[BlockFrames * 2];
+    for (ALuint Buffer : Buffers) {
+      MixBlock(Block);
+      alBufferData(Buffer, AL_FORMAT_STEREO16, Block, sizeof Block, OutputRate);
+    }
+    alSourceQueueBuffers(Source, QueueLength, Buffers);
+    alSourcePlay(Source);
+    while (!Player.StopRequested) {
+      ALint Processed = 0;
+      alGetSourcei(Source, AL_BUFFERS_PROCESSED, &Processed);
+      for (; Processed > 0; Processed--) {
+        ALuint Buffer = 0;
+        alSourceUnqueueBuffers(Source, 1, &Buffer);
+        MixBlock(Block);
+        alBufferData(Buffer, AL_FORMAT_STEREO16, Block, sizeof Block, OutputRate);
+        alSourceQueueBuffers(Source, 1, &Buffer);
+      }
+      ALint State = AL_PLAYING;
+      alGetSourcei(Source, AL_SOURCE_STATE, &State);
+      if (State != AL_PLAYING) alSourcePlay(Source);  // ran dry: go on
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    alSourceStop(Source);
+    alSourcei(Source, AL_BUFFER, 0);
+  }
+  alDeleteSources(1, &Source);
+  alDeleteBuffers(QueueLength, Buffers);
+  SetThreadContext(nullptr);
+}
+
+}  // namespace
+
+bool LoadSong(const std::string& FileName) {
+  Player.Loads++;
+  if (Player.SongLoaded) return false;
+  if (!Player.Xmp) Player.Xmp = xmp_create_context();
+  if (!Player.Xmp) return false;
+  Player.SongLoaded = xmp_load_module(Player.Xmp, FileName.c_str()) == 0;
+  return Player.SongLoaded;
+}
+
+void PlaySong() {
+  Player.Plays++;
+  if (!Player.SongLoaded || Player.Thread.joinable()) return;
+  Player.Device = alcOpenDevice(nullptr);
+  if (!Player.Device) return;
+  Player.Context = alcCreateContext(Player.Device, nullptr);
+  if (!Player.Context || xmp_start_player(Player.Xmp, OutputRate, 0) != 0) {
+    if (Player.Context) alcDestroyContext(Player.Context);
+    alcCloseDevice(Player.Device);
+    Player.Context = nullptr;
+    Player.Device = nullptr;
+    return;
+  }
+  Player.StopRequested = false;
+  Player.BlocksMixed = 0;
+  Player.FirstBlockTime = -1;
+  Player.Thread = std::thread(Stream, Player.Context);
+}
+
+void StopSong() {
+  Player.Stops++;
+  Player.Halt();
+}
+
+void FreeSong() {
+  Player.Frees++;
+  Player.Halt();
+  if (Player.SongLoaded) xmp_release_module(Player.Xmp);
+  Player.SongLoaded = false;
+}
+
+TSongPlayerState SongPlayerState() {
+  TSongPlayerState State;
+  State.Loads = Player.Loads;
+  State.Plays = Player.Plays;
+  State.Stops = Player.Stops;
+  State.Frees = Player.Frees;
+  State.SongLoaded = Player.SongLoaded;
+  State.Playing = Player.Thread.joinable();
+  State.BlocksMixed = Player.BlocksMixed;
+  State.FirstBlockTime = Player.FirstBlockTime;
+  return State;
+}
+
+bool RenderSong(std::vector<int16_t>& Out, uint32_t Frames, uint32_t Rate) {
+  Out.clear();
+  if (!Player.SongLoaded || Player.Thread.joinable()) return false;
+  if (xmp_start_player(Player.Xmp, static_cast<int>(Rate), 0) != 0) return false;
+  Out.assign(static_cast<size_t>(Frames) * 2, 0);
+  for (uint32_t Done = 0; Done < Frames;) {
+    const uint32_t Count = std::min<uint32_t>(Frames - Done, 4096);
+    if (xmp_play_buffer(Player.Xmp, Out.data() + Done * 2, static_cast<int>(Count * 4), 0) != 0)
+      break;
+    Done += Count;
+  }
+  xmp_end_player(Player.Xmp);
+  return true;
+}
+
+}  // namespace quendal
