@@ -23,6 +23,10 @@ bool InitWindow() {
   if (!CreateRenderContext()) return false;
   ShowMainWindow();
   Randomize();
+  EnumDisplayModes(Screen);
+  LoadOptions();  // may stop the program; the display is still untouched
+  ApplyScreenMode(Screen);
+  CenterCursor();
   return true;
 }
 
@@ -39,8 +43,15 @@ void InitGame() {
 // Releases the sound system.
 void ShutdownGame() {}
 
-// Saves the options, restores the desktop and destroys the window.
-void ShutdownWindow() { DestroyRenderContext(); }
+// Saves the options, restores the desktop and destroys the window. The
+// options are saved first, so that the stored full-screen flag is the
+// player's choice.
+void ShutdownWindow() {
+  SaveOptions();
+  Screen.Fullscreen = false;
+  SetDisplayMode(Screen);
+  DestroyRenderContext();
+}
 
 }  // namespace
 

@@ -1,0 +1,477 @@
+// The game window on SDL2: one SDL window per PWindow, SDL's event queue
+// turned into the game's messages, SDL's display modes as display settings.
+#include "platform/p_window.h"
+
+#include <SDL.h>
+
+#include <cstring>
+#include <deque>
+#include <memory>
+
+namespace quendal {
+
+struct PWindow {
+  SDL_Window* Sdl = nullptr;  // null once destroyed
+  TWindowProc Proc = nullptr;
+  int32_t X = 0, Y = 0, Width = 0, Height = 0;  // as last moved
+  int32_t DepthBits = 0;
+  bool Fullscreen = false;     // a full-screen change is in force
+  bool RaiseWhenShown = false; // brought forward before it was shown
+};
+
+struct PGLContext {
+  SDL_GLContext Gl = nullptr;
+};
+
+namespace {
+
+// Handles stay valid for the whole run, so that a window destroyed by the
+// default handling of WM_CLOSE can still be named by the shut-down steps.
+std::deque<std::unique_ptr<PWindow>> Windows;
+std::deque<std::unique_ptr<PGLContext>> Contexts;
+std::deque<TMessage> Posted;  // messages waiting ahead of the system's events
+TDisplayTable* Table = nullptr;
+
+constexpr const char* WindowDataName = "quendal.window";
+
+// Starts SDL's video and event system once. False when there is no display.
+bool StartVideo() {
+  if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+  // The game, not SDL, decides when the program ends and when the display
+  // goes back to the desktop: no quit on the last window's close, no
+  // minimising of a full-screen window that loses the focus, and no mouse
+  // capture while a button is held (positions stay inside the window).
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  SDL_StopTextInput();  // character input is not used
+  return true;
+}
+
+bool Live(PWindow* W) { return W && W->Sdl; }
+
+// The newest window that still exists, or null.
+PWindow* MainWindow() {
+  for (auto It = Windows.rbegin(); It != Windows.rend(); ++It)
+    if (Live(It->get())) return It->get();
+  return nullptr;
+}
+
+PWindow* FromSdlId(uint32_t Id) {
+  SDL_Window* S = SDL_GetWindowFromID(Id);
+  return S ? static_cast<PWindow*>(SDL_GetWindowData(S, WindowDataName)) : nullptr;
+}
+
+int DisplayIndex() {
+  PWindow* W = MainWindow();
+  const int Index = W ? SDL_GetWindowDisplayIndex(W->Sdl) : 0;
+  return Index < 0 ? 0 : Index;
+}
+
+// SDL's virtual-key equivalents: letters by their upper-case code, digits,
+// and the keys a game uses. 0 for a key without a code.
+uint32_t VirtualKey(SDL_Keycode Key) {
+  if (Key >= SDLK_a && Key <= SDLK_z) return 'A' + (Key - SDLK_a);
+  if (Key >= SDLK_0 && Key <= SDLK_9) return '0' + (Key - SDLK_0);
+  if (Key >= SDLK_F1 && Key <= SDLK_F12) return VK_F1 + (Key - SDLK_F1);
+  if (Key >= SDLK_KP_1 && Key <= SDLK_KP_9) return VK_NUMPAD0 + 1 + (Key - SDLK_KP_1);
+  switch (Key) {
+    case SDLK_BACKSPACE: return VK_BACK;
+    case SDLK_TAB: return VK_TAB;
+    case SDLK_RETURN: case SDLK_KP_ENTER: return VK_RETURN;
+    case SDLK_LSHIFT: case SDLK_RSHIFT: return VK_SHIFT;
+    case SDLK_LCTRL: case SDLK_RCTRL: return VK_CONTROL;
+    case SDLK_LALT: case SDLK_RALT: return VK_MENU;
+    case SDLK_PAUSE: return VK_PAUSE;
+    case SDLK_ESCAPE: return VK_ESCAPE;
+    case SDLK_SPACE: return VK_SPACE;
+    case SDLK_PAGEUP: return VK_PRIOR;
+    case SDLK_PAGEDOWN: return VK_NEXT;
+    case SDLK_END: return VK_END;
+    case SDLK_HOME: return VK_HOME;
+    case SDLK_LEFT: return VK_LEFT;
+    case SDLK_UP: return VK_UP;
+    case SDLK_RIGHT: return VK_RIGHT;
+    case SDLK_DOWN: return VK_DOWN;
+    case SDLK_INSERT: return VK_INSERT;
+    case SDLK_DELETE: return VK_DELETE;
+    case SDLK_KP_0: return VK_NUMPAD0;
+    case SDLK_KP_MULTIPLY: return VK_MULTIPLY;
+    case SDLK_KP_PLUS: return VK_ADD;
+    case SDLK_KP_MINUS: return VK_SUBTRACT;
+    case SDLK_KP_PERIOD: return VK_DECIMAL;
+    case SDLK_KP_DIVIDE: return VK_DIVIDE;
+    default: return 0;
+  }
+}
+
+intptr_t PackPosition(int32_t X, int32_t Y) {
+  return static_cast<intptr_t>((static_cast<uint32_t>(X) & 0xFFFFu) |
+                               ((static_cast<uint32_t>(Y) & 0xFFFFu) << 16));
+}
+
+void Post(PWindow* W, uint32_t Message, uintptr_t WParam = 0, intptr_t LParam = 0) {
+  TMessage M;
+  M.Window = W;
+  M.Message = Message;
+  M.WParam = WParam;
+  M.LParam = LParam;
+  Posted.push_back(M);
+}
+
+// Turns one SDL event into the game's messages (none for most events).
+void Translate(const SDL_Event& E) {
+  switch (E.type) {
+    case SDL_QUIT:
+    case SDL_APP_TERMINATING:
+      Post(MainWindow(), WM_QUERYENDSESSION);
+      break;
+    case SDL_WINDOWEVENT:
+      if (E.window.event == SDL_WINDOWEVENT_CLOSE) Post(FromSdlId(E.window.windowID), WM_CLOSE);
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      const uint32_t Code = VirtualKey(E.key.keysym.sym);
+      if (Code == 0) break;
+      const bool System = (E.key.keysym.mod & KMOD_ALT) || Code == VK_MENU || Code == VK_F10;
+      const bool Down = E.type == SDL_KEYDOWN;
+      Post(FromSdlId(E.key.windowID),
+           System ? (Down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (Down ? WM_KEYDOWN : WM_KEYUP), Code);
+      break;
+    }
+    case SDL_MOUSEMOTION:
+      Post(FromSdlId(E.motion.windowID), WM_MOUSEMOVE, 0, PackPosition(E.motion.x, E.motion.y));
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (E.button.button != SDL_BUTTON_LEFT) break;
+      Post(FromSdlId(E.button.windowID),
+           E.type == SDL_MOUSEBUTTONDOWN ? WM_LBUTTONDOWN : WM_LBUTTONUP, 0,
+           PackPosition(E.button.x, E.button.y));
+      break;
+    default:
+      break;
+  }
+}
+
+// Puts the SDL window where the game last moved it.
+void PlaceWindow(PWindow* W) {
+  SDL_SetWindowPosition(W->Sdl, W->X, W->Y);
+  SDL_SetWindowSize(W->Sdl, W->Width > 0 ? W->Width : 1, W->Height > 0 ? W->Height : 1);
+}
+
+bool SameMode(const SDL_DisplayMode& A, const SDL_DisplayMode& B) {
+  return A.w == B.w && A.h == B.h && A.format == B.format && A.refresh_rate == B.refresh_rate;
+}
+
+// The table entry a switch to these settings would use; null when refused.
+const TDisplayTableEntry* TableMatch(int32_t Bits, int32_t Width, int32_t Height) {
+  for (const TDisplayTableEntry& E : Table->Entries)
+    if (E.Passes && E.Setting.Width == Width && E.Setting.Height == Height &&
+        E.Setting.BitsPerPixel == Bits)
+      return &E;
+  return nullptr;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ windows
+
+PWindow* CreateGameWindow(const char* Title, TWindowProc Proc, int32_t X, int32_t Y,
+                          int32_t Width, int32_t Height) {
+  if (!StartVideo()) return nullptr;
+  auto W = std::make_unique<PWindow>();
+  W->Proc = Proc;
+  W->X = X;
+  W->Y = Y;
+  W->Width = Width;
+  W->Height = Height;
+  // The depth buffer: the deepest of these that the driver has a format
+  // for. On X11 the refusal comes from the window creation itself.
+  for (const int Depth : {32, 24, 16}) {
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, Depth);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+    W->Sdl = SDL_CreateWindow(Title, X, Y, Width > 0 ? Width : 1, Height > 0 ? Height : 1,
+                              SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS |
+                                  SDL_WINDOW_ALWAYS_ON_TOP);
+    if (W->Sdl) {
+      W->DepthBits = Depth;
+      break;
+    }
+    if (!std::strstr(SDL_GetError(), "Couldn't find matching")) return nullptr;
+  }
+  if (!W->Sdl) return nullptr;
+  SDL_SetWindowData(W->Sdl, WindowDataName, W.get());
+  Windows.push_back(std::move(W));
+  return Windows.back().get();
+}
+
+int32_t WindowDepthBits(PWindow* Window) { return Window ? Window->DepthBits : 0; }
+
+void SetWindowIcon(PWindow* Window, const TIconImage& Icon) {
+  if (!Live(Window) || Icon.Width <= 0 || Icon.Height <= 0 ||
+      Icon.Pixels.size() < static_cast<size_t>(Icon.Width) * Icon.Height * 4)
+    return;
+  SDL_Surface* Surface = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<uint8_t*>(Icon.Pixels.data()), Icon.Width, Icon.Height, 32, Icon.Width * 4,
+      SDL_PIXELFORMAT_RGBA32);
+  if (!Surface) return;
+  SDL_SetWindowIcon(Window->Sdl, Surface);
+  SDL_FreeSurface(Surface);
+}
+
+void DestroyGameWindow(PWindow* Window) {
+  if (!Live(Window)) return;
+  if (Window->Proc) Window->Proc(Window, WM_DESTROY, 0, 0);
+  if (!Live(Window)) return;  // the procedure destroyed it itself
+  if (SDL_GL_GetCurrentWindow() == Window->Sdl) SDL_GL_MakeCurrent(Window->Sdl, nullptr);
+  SDL_SetWindowData(Window->Sdl, WindowDataName, nullptr);
+  SDL_DestroyWindow(Window->Sdl);  // also gives a full-screen mode back
+  Window->Sdl = nullptr;
+  Window->Fullscreen = false;
+}
+
+bool WindowExists(PWindow* Window) { return Live(Window); }
+
+void BringWindowToFront(PWindow* Window) {
+  if (!Live(Window)) return;
+  if (SDL_GetWindowFlags(Window->Sdl) & SDL_WINDOW_SHOWN)
+    SDL_RaiseWindow(Window->Sdl);
+  else
+    Window->RaiseWhenShown = true;  // SDL raises only shown windows
+}
+
+void ShowGameWindow(PWindow* Window) {
+  if (!Live(Window)) return;
+  SDL_ShowWindow(Window->Sdl);
+  if (Window->RaiseWhenShown) SDL_RaiseWindow(Window->Sdl);
+  Window->RaiseWhenShown = false;
+}
+
+void MoveGameWindow(PWindow* Window, int32_t X, int32_t Y, int32_t Width, int32_t Height) {
+  if (!Live(Window)) return;
+  Window->X = X;
+  Window->Y = Y;
+  Window->Width = Width;
+  Window->Height = Height;
+  // A full-screen SDL window is not resized by SDL; the next display change
+  // (ChangeToFullscreen or RestoreDesktopMode) places it.
+  if (!Window->Fullscreen) PlaceWindow(Window);
+}
+
+bool GetGameWindowRect(PWindow* Window, int32_t& X, int32_t& Y, int32_t& Width,
+                       int32_t& Height) {
+  if (!Live(Window)) return false;
+  X = Window->X;
+  Y = Window->Y;
+  Width = Window->Width;
+  Height = Window->Height;
+  return true;
+}
+
+void ShowSystemCursor(bool Show) {
+  if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_ShowCursor(Show ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void SetCursorPosition(int32_t X, int32_t Y) {
+  if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_WarpMouseGlobal(X, Y);
+}
+
+// ---------------------------------------------------------- OpenGL contexts
+
+PGLContext* CreateGLContext(PWindow* Window) {
+  if (!Live(Window)) return nullptr;
+  SDL_GLContext Gl = SDL_GL_CreateContext(Window->Sdl);
+  if (!Gl) return nullptr;
+  auto C = std::make_unique<PGLContext>();
+  C->Gl = Gl;
+  Contexts.push_back(std::move(C));
+  return Contexts.back().get();
+}
+
+bool MakeGLContextCurrent(PWindow* Window, PGLContext* Context) {
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) return false;
+  if (!Context) return SDL_GL_MakeCurrent(Live(Window) ? Window->Sdl : nullptr, nullptr) == 0;
+  if (!Live(Window) || !Context->Gl) return false;
+  return SDL_GL_MakeCurrent(Window->Sdl, Context->Gl) == 0;
+}
+
+void DeleteGLContext(PGLContext* Context) {
+  if (!Context || !Context->Gl) return;
+  SDL_GL_DeleteContext(Context->Gl);
+  Context->Gl = nullptr;
+}
+
+void SwapWindowBuffers(PWindow* Window) {
+  if (Live(Window)) SDL_GL_SwapWindow(Window->Sdl);
+}
+
+// ------------------------------------------------------------ message queue
+
+bool PeekWindowMessage(TMessage& Msg) {
+  if (Posted.empty() && SDL_WasInit(SDL_INIT_VIDEO)) {
+    SDL_Event E;
+    while (Posted.empty() && SDL_PollEvent(&E)) Translate(E);
+  }
+  if (Posted.empty()) return false;
+  Msg = Posted.front();
+  Posted.pop_front();
+  return true;
+}
+
+void DispatchWindowMessage(const TMessage& Msg) {
+  if (Live(Msg.Window) && Msg.Window->Proc)
+    Msg.Window->Proc(Msg.Window, Msg.Message, Msg.WParam, Msg.LParam);
+}
+
+intptr_t DefaultWindowProc(PWindow* Window, uint32_t Message, uintptr_t, intptr_t) {
+  switch (Message) {
+    case WM_CLOSE:
+      DestroyGameWindow(Window);
+      return 0;
+    case WM_QUERYENDSESSION:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+void PostQuitMessage(int32_t ExitCode) {
+  Post(nullptr, WM_QUIT, static_cast<uintptr_t>(static_cast<uint32_t>(ExitCode)));
+}
+
+void PostWindowMessage(const TMessage& Msg) { Posted.push_back(Msg); }
+
+// --------------------------------------------------------- display settings
+
+bool EnumDisplaySetting(int32_t N, TDisplaySetting& Setting) {
+  if (Table) {
+    if (N < 0 || N >= static_cast<int32_t>(Table->Entries.size())) return false;
+    Setting = Table->Entries[N].Setting;
+    return true;
+  }
+  if (N < 0 || !StartVideo()) return false;
+  const int Display = DisplayIndex();
+  const int Count = SDL_GetNumDisplayModes(Display);
+  if (N >= Count) return false;
+  // SDL lists the largest mode first; the game lists the smallest first.
+  SDL_DisplayMode Mode;
+  if (SDL_GetDisplayMode(Display, Count - 1 - N, &Mode) != 0) return false;
+  Setting.Width = Mode.w;
+  Setting.Height = Mode.h;
+  Setting.BitsPerPixel = static_cast<int32_t>(SDL_BITSPERPIXEL(Mode.format));
+  Setting.Frequency = Mode.refresh_rate;
+  return true;
+}
+
+bool TestDisplaySetting(const TDisplaySetting& Setting) {
+  if (Table) {
+    Table->Tests++;
+    for (const TDisplayTableEntry& E : Table->Entries)
+      if (E.Setting.Width == Setting.Width && E.Setting.Height == Setting.Height &&
+          E.Setting.BitsPerPixel == Setting.BitsPerPixel &&
+          E.Setting.Frequency == Setting.Frequency)
+        return E.Passes;
+    return false;
+  }
+  if (!StartVideo()) return false;
+  const int Display = DisplayIndex();
+  const int Count = SDL_GetNumDisplayModes(Display);
+  for (int i = 0; i < Count; i++) {
+    SDL_DisplayMode Mode;
+    if (SDL_GetDisplayMode(Display, i, &Mode) != 0) continue;
+    if (Mode.w != Setting.Width || Mode.h != Setting.Height ||
+        static_cast<int32_t>(SDL_BITSPERPIXEL(Mode.format)) != Setting.BitsPerPixel ||
+        Mode.refresh_rate != Setting.Frequency)
+      continue;
+    SDL_DisplayMode Closest;
+    return SDL_GetClosestDisplayMode(Display, &Mode, &Closest) && SameMode(Mode, Closest);
+  }
+  return false;
+}
+
+bool ChangeToFullscreen(PWindow* Window, int32_t BitsPerPixel, int32_t Width,
+                        int32_t Height) {
+  if (Table) {
+    Table->Changes++;
+    const TDisplayTableEntry* E = TableMatch(BitsPerPixel, Width, Height);
+    if (!E) return false;
+    Table->Current = E->Setting;
+    Table->InFullscreen = true;
+    return true;
+  }
+  if (!Live(Window)) return false;
+  const int Display = DisplayIndex();
+  // The mode of exactly this size, of the asked depth when the display has
+  // one (an X display has only its own depth, so that one is taken).
+  SDL_DisplayMode Chosen{};
+  bool Found = false;
+  const int Count = SDL_GetNumDisplayModes(Display);
+  for (int i = 0; i < Count; i++) {
+    SDL_DisplayMode Mode;
+    if (SDL_GetDisplayMode(Display, i, &Mode) != 0 || Mode.w != Width || Mode.h != Height)
+      continue;
+    const auto Bits = [](const SDL_DisplayMode& M) {
+      return static_cast<int32_t>(SDL_BITSPERPIXEL(M.format));
+    };
+    if (!Found || (Bits(Chosen) != BitsPerPixel && Bits(Mode) == BitsPerPixel)) Chosen = Mode;
+    Found = true;
+  }
+  if (!Found) return false;
+  // SDL does not resize a window that is already full screen: leave full
+  // screen, place the window, and enter full screen in the new mode.
+  if (Window->Fullscreen) SDL_SetWindowFullscreen(Window->Sdl, 0);
+  Window->Fullscreen = false;
+  PlaceWindow(Window);
+  if (SDL_SetWindowDisplayMode(Window->Sdl, &Chosen) != 0) return false;
+  if (SDL_SetWindowFullscreen(Window->Sdl, SDL_WINDOW_FULLSCREEN) != 0) {
+    SDL_SetWindowFullscreen(Window->Sdl, 0);
+    PlaceWindow(Window);
+    return false;
+  }
+  Window->Fullscreen = true;
+  SDL_DisplayMode Now;
+  return SDL_GetCurrentDisplayMode(Display, &Now) == 0 && Now.w == Width && Now.h == Height;
+}
+
+void RestoreDesktopMode(PWindow* Window) {
+  if (Table) {
+    Table->Restores++;
+    Table->Current = Table->Desktop;
+    Table->InFullscreen = false;
+    return;
+  }
+  // A destroyed window gave its full-screen mode back when it went.
+  if (!Live(Window)) return;
+  if (Window->Fullscreen) SDL_SetWindowFullscreen(Window->Sdl, 0);
+  Window->Fullscreen = false;
+  PlaceWindow(Window);
+}
+
+void DesktopSize(int32_t& Width, int32_t& Height) {
+  Width = 0;
+  Height = 0;
+  if (Table) {
+    Width = Table->Desktop.Width;
+    Height = Table->Desktop.Height;
+    return;
+  }
+  SDL_DisplayMode Mode;
+  if (StartVideo() && SDL_GetDesktopDisplayMode(DisplayIndex(), &Mode) == 0) {
+    Width = Mode.w;
+    Height = Mode.h;
+  }
+}
+
+void InstallDisplayTable(TDisplayTable* NewTable) { Table = NewTable; }
+
+}  // namespace quendal

@@ -1,0 +1,92 @@
+#include "shell/e_system.h"
+
+#include "menus/e_menu.h"
+#include "menus/e_menus_actions.h"
+#include "platform/p_icon.h"
+#include "shell/e_global.h"
+#include "shell/e_screen.h"
+#include "world/e_player.h"
+
+namespace quendal {
+
+namespace {
+
+constexpr const char* GameName = "quendal";  // the window's title
+
+// The main menu is shown only once it exists and is visible; early in
+// start-up there is no page yet.
+bool MainMenuShown() { return MainMenu && MainMenu->Visible; }
+
+}  // namespace
+
+PWindow* CreateMainWindow() {
+  // The window starts at (0, 0) with the screen's size, still 0 x 0 here:
+  // the display mode gives it its real size.
+  PWindow* Window =
+      CreateGameWindow(GameName, WindowProc, 0, 0, Screen.Width, Screen.Height);
+  if (!Window) return nullptr;
+  SetWindowIcon(Window, ProgramIcon());
+  return Window;
+}
+
+bool CreateRenderContext() {
+  // The window's pixel format (double-buffered, 32-bit colour, the closest
+  // depth to 32 bits) was chosen when the window was made.
+  DeviceContext = WindowHandle;
+  if (!DeviceContext) return false;
+  RenderContext = CreateGLContext(DeviceContext);
+  if (!RenderContext) return false;
+  return MakeGLContextCurrent(DeviceContext, RenderContext);
+}
+
+void DestroyRenderContext() {
+  MakeGLContextCurrent(DeviceContext, nullptr);
+  DeleteGLContext(RenderContext);
+  DeviceContext = nullptr;  // the device context is the window's own
+  DestroyGameWindow(WindowHandle);
+}
+
+void ShowMainWindow() {
+  BringWindowToFront(WindowHandle);
+  ShowGameWindow(WindowHandle);
+  ShowSystemCursor(false);
+}
+
+void CenterCursor() { SetCursorPosition(Screen.Width / 2, Screen.Height / 2); }
+
+intptr_t WindowProc(PWindow* Window, uint32_t Message, uintptr_t WParam, intptr_t LParam) {
+  switch (Message) {
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    case WM_CLOSE:
+    case WM_QUERYENDSESSION:
+      QuitRequested = true;
+      break;
+    case WM_KEYDOWN:
+      if (WParam < 256) Keys[WParam] = true;
+      break;
+    case WM_KEYUP:
+      if (WParam < 256) Keys[WParam] = false;
+      break;
+    case WM_MOUSEMOVE: {
+      const uint32_t X = static_cast<uint32_t>(LParam) & 0xFFFFu;
+      const uint32_t Y = (static_cast<uint32_t>(LParam) >> 16) & 0xFFFFu;
+      Mouse.X = static_cast<float>(static_cast<double>(X) / Screen.Width * 2 - 1);
+      Mouse.Y = static_cast<float>(-static_cast<double>(Y) / Screen.Height * 2 + 1);
+      if (InGame && Player && !MainMenuShown()) Player->UpdateAim();
+      break;
+    }
+    case WM_LBUTTONDOWN:
+      MouseDown = true;
+      break;
+    case WM_LBUTTONUP:
+      MouseDown = false;
+      break;
+    default:
+      break;
+  }
+  return DefaultWindowProc(Window, Message, WParam, LParam);
+}
+
+}  // namespace quendal
