@@ -56,6 +56,8 @@ bool StartLevel(const std::string& FileName) {
   LevelComplete = false;
   MapFileName = FileName;
   Map = std::move(NewMap);
+  Player = std::make_unique<TPlayer>();  // places itself on the new map
+  Camera.Focus = Player->Position;
   InGame = true;
   return true;
 }
@@ -73,6 +75,10 @@ void UpdateGame(float Step) {
   UpdateMenus(Step);
   if (!InGame) return;
   if (MainMenu && MainMenu->Visible && !LevelComplete) return;  // paused
+  // The player first: its landing fires the cell effects that the level's
+  // update then starts to animate in the same step.
+  Player->Update(Step);
+  Map->Update(Step);
 }
 
 }  // namespace quendal

@@ -8,6 +8,40 @@
 
 namespace quendal {
 
+class TMap;
+struct TMouse;
+
+// The motion of the piece, per update step of dt milliseconds.
+inline constexpr float GlideSpeed = 0.0037f;    // x dt: one cell in 11 steps
+inline constexpr float Gravity = 0.001f;        // x dt, taken from VerticalSpeed
+inline constexpr float HopSpeedDown = 0.11f;    // toward a lower cell
+inline constexpr float HopSpeedLevel = 0.15f;   // toward a cell of the same height
+inline constexpr float HopSpeedUp = 0.2f;       // toward a higher cell
+inline constexpr float RestAbove = 0.2f;        // the piece stands this far above its cell
+inline constexpr float LandingTolerance = 0.05f;
+inline constexpr float CameraFollow = 0.07f;    // per step, not scaled by dt
+
+// The grid direction of the mouse quadrant: upper left column + 1, upper
+// right row + 1, lower left row - 1, lower right column - 1. False, with both
+// left at 0, when the cursor lies on a centre line.
+bool QuadrantDirection(const TMouse& M, int32_t& dRow, int32_t& dCol);
+
+// The hop that a standing piece on (Row, Col) of M starts in the direction
+// (dRow, dCol): the target (kept inside the grid), the upward speed its height
+// calls for, and whether it accepts entry. When it refuses, or the target is
+// the piece's own cell, the piece hops in place.
+struct THopPlan {
+  int32_t Row = 0, Col = 0;  // where the piece comes down
+  int32_t TargetRow = 0, TargetCol = 0;  // the cell that was tried
+  float Speed = 0;
+  bool Moves = false;        // the piece leaves its cell
+};
+THopPlan PlanHop(const TMap& M, int32_t Row, int32_t Col, int32_t dRow, int32_t dCol);
+
+// The cell a new piece starts on: M's PlayerPos rounded to the nearest cell
+// and kept inside the grid.
+TGridPoint StartCell(const TMap& M);
+
 class TPlayer {
  public:
   TVector Position;          // X glides toward Row, Y toward Col, Z moved by VerticalSpeed
@@ -21,9 +55,14 @@ class TPlayer {
   TPlayer();
   // One update step: hop if the button is held, glide, fall, land.
   void Update(float dt);
-  // Re-aims by the mouse quadrant and moves the highlight.
+  // Re-aims by the mouse quadrant and moves the highlight to the area of the
+  // aimed cell. Called by Update and on every mouse move during play.
   void UpdateAim();
+  // Starts a hop toward the mouse quadrant, only while standing and before
+  // the level is won; a refused target makes the piece hop in place.
   void TryMove();
+  // Applies Effect to A and remembers A as the highlight, when A's first
+  // corner lies in the grid; otherwise does nothing.
   void MarkArea(const TArea& A, int32_t Effect);
   void Draw() const;
 };

@@ -1,0 +1,184 @@
+// The rules of the cells: who may step where, what a cell does on its first
+// entry, the visit counter, and the per-step animation of the cell heights.
+#include <cstddef>
+
+#include "common/e_utils.h"
+#include "menus/e_menu.h"
+#include "menus/e_menus_actions.h"
+#include "shell/e_global.h"
+#include "sound/e_sound.h"
+#include "world/e_map.h"
+
+namespace quendal {
+
+namespace {
+
+// How far a cell dips once stepped on or triggered.
+constexpr float TouchedDip = 0.12f;
+// Height animation speed per millisecond: one level (0.5) in 50 steps of 25.
+constexpr float HeightSpeed = 0.0004f;
+
+constexpr uint16_t SoundLower = 2;
+constexpr uint16_t SoundRaise = 3;
+constexpr uint16_t SoundClear = 4;
+constexpr uint16_t SoundExit = 5;
+
+// The height every cell takes when the level is won.
+constexpr int32_t FlatHeight = 2;
+
+// Points M's Exits at its own exit cells, in row-major order as the loader
+// lists them.
+void CollectExits(TMap& M) {
+  M.Exits.clear();
+  for (auto& Row : M.Cells)
+    for (auto& C : Row)
+      if (C.Kind == ckExit) M.Exits.push_back(&C);
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------- copies
+
+TMap::TMap(const TMap& Other)
+    : RowHigh(Other.RowHigh),
+      ColHigh(Other.ColHigh),
+      VisitLimit(Other.VisitLimit),
+      VisitCount(Other.VisitCount),
+      Cells(Other.Cells),
+      PlayerPos(Other.PlayerPos) {
+  CollectExits(*this);
+}
+
+TMap& TMap::operator=(const TMap& Other) {
+  if (this == &Other) return *this;
+  RowHigh = Other.RowHigh;
+  ColHigh = Other.ColHigh;
+  VisitLimit = Other.VisitLimit;
+  VisitCount = Other.VisitCount;
+  Cells = Other.Cells;
+  PlayerPos = Other.PlayerPos;
+  CollectExits(*this);
+  return *this;
+}
+
+// -------------------------------------------------------------------- cells
+
+bool TCell::CanEnterFrom(int32_t FromHeight) const {
+  // Written so that FromHeight + 1 cannot overflow for any height.
+  return Height >= 1 && Height - 1 <= FromHeight && Kind != ckWall;
+}
+
+void TCell::Update(float dt) {
+  float Rest = Half(Height);
+  if (Visited || Triggered) Rest -= TouchedDip;
+  Approach(Position.Z, Rest, HeightSpeed * dt);
+}
+
+// --------------------------------------------------------------------- level
+
+TEntryEffect TMap::TriggerCell(int32_t Row, int32_t Col) {
+  TEntryEffect Effect;
+  if (!InGrid(Row, Col)) return Effect;
+  TCell& C = Cell(Row, Col);
+  if (C.Triggered) return Effect;
+  C.Triggered = true;
+  switch (C.Kind) {
+    case ckExit:
+      if (VisitCount <= VisitLimit) {
+        Effect.Sound = SoundExit;
+        Effect.Won = true;
+        ApplyToArea(TArea{0, 0, RowHigh, ColHigh}, aeFlatten);
+      } else {
+        // Triggered now, so this exit stays without effect for the rest of
+        // the level, whatever the count does later.
+        Effect.ExitShut = true;
+      }
+      break;
+    case ckLower:
+      Effect.Sound = SoundLower;
+      ApplyToArea(C.Area, aeLower);
+      break;
+    case ckRaise:
+      Effect.Sound = SoundRaise;
+      ApplyToArea(C.Area, aeRaise);
+      break;
+    case ckClear:
+      Effect.Sound = SoundClear;
+      ApplyToArea(C.Area, aeClear);
+      break;
+    default:
+      break;  // plain cells and walls only remember that they were entered
+  }
+  return Effect;
+}
+
+void TMap::EnterCell(int32_t Row, int32_t Col) {
+  const TEntryEffect Effect = TriggerCell(Row, Col);
+  if (Effect.Sound != 0) PlaySound(Effect.Sound);
+  if (Effect.Won) {
+    if (MainMenu) MainMenu->Visible = true;
+    LevelComplete = true;
+  }
+}
+
+void TMap::MarkVisited(int32_t Row, int32_t Col) {
+  if (!InGrid(Row, Col)) return;
+  TCell& C = Cell(Row, Col);
+  if (C.Kind != ckPlain || C.Visited) return;
+  AddToCounter(1);
+  C.Visited = true;
+}
+
+void TMap::ApplyToArea(const TArea& A, int32_t Effect) {
+  // Only the part of A that lies in the grid is walked, so a huge area costs
+  // no more than the grid itself.
+  const int32_t Row1 = A.Row1 < 0 ? 0 : A.Row1;
+  const int32_t Col1 = A.Col1 < 0 ? 0 : A.Col1;
+  const int32_t Row2 = A.Row2 > RowHigh ? RowHigh : A.Row2;
+  const int32_t Col2 = A.Col2 > ColHigh ? ColHigh : A.Col2;
+  for (int32_t r = Row1; r <= Row2; r++) {
+    for (int32_t c = Col1; c <= Col2; c++) {
+      TCell& C = Cell(r, c);
+      // Heights are not clamped: a cell may sink below 0 or rise above 9.
+      switch (Effect) {
+        case aeFlatten: C.Height = FlatHeight; break;
+        case aeLower: C.Height -= 1; break;
+        case aeRaise: C.Height += 1; break;
+        case aeClear:
+          if (C.Visited) {
+            AddToCounter(-1);
+            C.Visited = false;
+          }
+          break;
+        case aeHighlight: C.Highlighted = true; break;
+        case aeUnhighlight: C.Highlighted = false; break;
+        default: break;
+      }
+    }
+  }
+}
+
+void TMap::AddToCounter(int32_t Delta) { VisitCount += Delta; }
+
+void TMap::Update(float dt) {
+  for (auto& Row : Cells)
+    for (auto& C : Row) C.Update(dt);
+}
+
+TCell* TMap::RandomCell() {
+  if (!HasGrid()) return nullptr;
+  for (int Attempt = 0; Attempt < 20; Attempt++) {
+    const int32_t r = RandomInt(RowHigh + 1);
+    const int32_t c = RandomInt(ColHigh + 1);
+    TCell& C = Cell(r, c);
+    if (!C.HasParticle || C.Kind == ckExit) return &C;
+  }
+  return nullptr;
+}
+
+TCell* TMap::RandomExit() {
+  if (Exits.empty()) return nullptr;
+  return Exits[static_cast<size_t>(RandomInt(static_cast<int32_t>(Exits.size())))];
+}
+
+}  // namespace quendal
