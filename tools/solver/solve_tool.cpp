@@ -1,0 +1,193 @@
+#include "solve_tool.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <ostream>
+#include <stdexcept>
+#include <system_error>
+
+#include "common/e_files.h"
+#include "level_check.h"
+#include "solver.h"
+#include "world/e_map.h"
+
+namespace quendal {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* Usage =
+    "usage: quendal-solve [--max-states N] FILE_OR_FOLDER...\n"
+    "Solves level files (folders are searched recursively) and prints, for each,\n"
+    "its title, its visit limit, the lowest visit count it can be won with and a\n"
+    "path of hops that does it: R+ row + 1, R- row - 1, C+ column + 1, C- column - 1.\n"
+    "Exit status: 0 every level can be won within its limit, 1 some level cannot,\n"
+    "2 some input cannot be read.\n";
+
+// The game's reader stops the program on a malformed word; here that becomes
+// an exception, in case a file gets past CheckLevelFile.
+struct TReaderRefused : std::runtime_error {
+  int Code;
+  explicit TReaderRefused(int ErrorCode)
+      : std::runtime_error("run-time error " + std::to_string(ErrorCode)), Code(ErrorCode) {}
+};
+[[noreturn]] void ThrowRunError(int Code) { throw TReaderRefused(Code); }
+
+std::string Lowered(std::string S) {
+  for (char& ch : S)
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  return S;
+}
+
+// The files to solve: each named file, and every file under each named
+// folder, in name order (without regard to letter case) so that runs compare.
+bool CollectFiles(const std::string& Arg, std::vector<std::string>& Files, std::ostream& Err) {
+  std::error_code Error;
+  const fs::path Path(Arg);
+  if (fs::is_regular_file(Path, Error)) {
+    Files.push_back(Arg);
+    return true;
+  }
+  if (!fs::is_directory(Path, Error)) {
+    Err << Arg << ": error: no such file or folder\n";
+    return false;
+  }
+  std::vector<std::string> Found;
+  fs::recursive_directory_iterator It(Path, fs::directory_options::skip_permission_denied, Error);
+  if (Error) {
+    Err << Arg << ": error: the folder cannot be read\n";
+    return false;
+  }
+  for (; It != fs::recursive_directory_iterator(); It.increment(Error)) {
+    if (Error) break;
+    std::error_code KindError;
+    if (It->is_regular_file(KindError)) Found.push_back(It->path().generic_string());
+  }
+  std::sort(Found.begin(), Found.end(), [](const std::string& A, const std::string& B) {
+    const std::string a = Lowered(A), b = Lowered(B);
+    return a != b ? a < b : A < B;
+  });
+  Files.insert(Files.end(), Found.begin(), Found.end());
+  if (Error) {
+    Err << Arg << ": error: the folder cannot be read completely\n";
+    return false;
+  }
+  return true;
+}
+
+std::string Visits(int32_t N) { return std::to_string(N) + (N == 1 ? " visit" : " visits"); }
+
+std::string PathLine(const TSolution& S) {
+  return S.Path.empty() ? "(none: the piece starts on the exit)" : PathString(S.Path);
+}
+
+// Solves one file and prints its report. Returns its exit status.
+int SolveFile(const std::string& File, const TSolveOptions& Options, std::ostream& Out,
+              std::ostream& Err) {
+  const TLevelCheck Check = CheckLevelFile(File);
+  if (!Check.Ok) {
+    Err << File;
+    if (Check.Line > 0) Err << ":" << Check.Line;
+    Err << ": error: " << Check.Message << "\n";
+    return SolveBadInput;
+  }
+  TMap Level;
+  const TRunErrorHook Previous = RunErrorHook;
+  RunErrorHook = &ThrowRunError;
+  try {
+    Level.LoadFromFile(File);
+  } catch (const TReaderRefused& Refused) {
+    RunErrorHook = Previous;
+    Err << File << ": error: the game cannot read this file (" << Refused.what() << ")\n";
+    return SolveBadInput;
+  }
+  RunErrorHook = Previous;
+
+  const TSolution S = Solve(Level, Options);
+  Out << File << ": \"" << Check.Title << "\"\n";
+  Out << "  limit " << Level.VisitLimit << "; ";
+  int Status = SolveSomeLost;
+  switch (S.Verdict) {
+    case TVerdict::Won:
+      Status = SolveAllWon;
+      Out << "won with " << Visits(S.Best);
+      if (S.BestProven)
+        Out << " (proven minimum)";
+      else
+        Out << " (not proven minimal: " << S.Reason << "; no path does better than "
+            << S.LowerBound << ")";
+      Out << "\n  path: " << PathLine(S) << "\n";
+      break;
+    case TVerdict::LimitTooLow:
+      Out << "cannot be won: limit too low: best ";
+      if (S.BestProven) {
+        Out << S.Best << "\n  path to an exit with " << Visits(S.Best) << ": " << PathLine(S)
+            << "\n";
+      } else {
+        Out << "at least " << S.LowerBound << " (" << S.Reason << ")\n";
+        if (S.Best >= 0)
+          Out << "  path to an exit with " << Visits(S.Best) << ": " << PathLine(S) << "\n";
+      }
+      break;
+    case TVerdict::NoExitReachable:
+      Out << "cannot be won: " << (Level.Exits.empty() ? "the level has no exit" : S.Reason)
+          << "\n";
+      break;
+    case TVerdict::Unknown:
+      Out << "undecided: " << S.Reason << "; no path does better than " << S.LowerBound;
+      if (S.Best >= 0)
+        Out << "; best found " << S.Best << "\n  path to an exit with " << Visits(S.Best) << ": "
+            << PathLine(S) << "\n";
+      else
+        Out << "; no exit entry found\n";
+      break;
+  }
+  return Status;
+}
+
+}  // namespace
+
+int RunSolveTool(const std::vector<std::string>& Args, std::ostream& Out, std::ostream& Err) {
+  TSolveOptions Options;
+  std::vector<std::string> Names;
+  for (size_t i = 0; i < Args.size(); i++) {
+    const std::string& A = Args[i];
+    if (A == "-h" || A == "--help") {
+      Out << Usage;
+      return SolveAllWon;
+    }
+    if (A == "--max-states") {
+      if (i + 1 >= Args.size()) {
+        Err << "quendal-solve: --max-states needs a number\n" << Usage;
+        return SolveBadInput;
+      }
+      const std::string& Number = Args[++i];
+      const bool Digits = !Number.empty() && Number.size() <= 12 &&
+                          std::all_of(Number.begin(), Number.end(),
+                                      [](char ch) { return ch >= '0' && ch <= '9'; });
+      if (!Digits || std::stoull(Number) == 0) {
+        Err << "quendal-solve: --max-states needs a positive number, not \"" << Number << "\"\n";
+        return SolveBadInput;
+      }
+      Options.MaxStates = std::stoull(Number);
+      continue;
+    }
+    Names.push_back(A);
+  }
+  if (Names.empty()) {
+    Err << Usage;
+    return SolveBadInput;
+  }
+
+  int Status = SolveAllWon;
+  for (const std::string& Name : Names) {
+    std::vector<std::string> Files;
+    if (!CollectFiles(Name, Files, Err)) Status = SolveBadInput;
+    for (const std::string& File : Files)
+      Status = std::max(Status, SolveFile(File, Options, Out, Err));
+  }
+  return Status;
+}
+
+}  // namespace quendal

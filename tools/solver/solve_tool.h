@@ -1,0 +1,22 @@
+// solve_tool.h -- the quendal-solve command for level designers: solves the
+// level files named on the command line (folders are searched recursively)
+// and prints, for each, its title, its visit limit, the lowest visit count it
+// can be won with and a path of hops that does it, or why it cannot be won.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace quendal {
+
+// Exit statuses of the command.
+inline constexpr int SolveAllWon = 0;     // every level can be won within its limit
+inline constexpr int SolveSomeLost = 1;   // a level cannot be won (or was left undecided)
+inline constexpr int SolveBadInput = 2;   // a file or folder could not be read, or is malformed
+
+// Runs the command with its arguments (without the program name): results
+// to Out, faults in the input to Err. Returns the exit status.
+int RunSolveTool(const std::vector<std::string>& Args, std::ostream& Out, std::ostream& Err);
+
+}  // namespace quendal

@@ -1,0 +1,67 @@
+// solver.h -- finds the lowest visit count with which a level can be won,
+// and a path of hops that achieves it, by playing the game's own rules
+// (PlanHop, MarkVisited, TriggerCell, CanEnterFrom, ApplyToArea) on copies of
+// the level.
+//
+// One hop is what one click does in the game: the piece starts a hop from
+// standing, comes down on the cell it chose (or on its own cell when the
+// target refuses it, which changes nothing), and lands: a plain cell is
+// counted, and the cell's effect fires on its first entry. The piece lands
+// on its start cell before the first hop. Because the landing cell is chosen
+// when the hop starts and heights change only at landings, whole hops are
+// exact steps of the game.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quendal {
+
+class TMap;
+
+enum class THop : uint8_t { RowPlus, ColPlus, RowMinus, ColMinus };
+
+inline constexpr THop AllHops[] = {THop::RowPlus, THop::ColPlus, THop::RowMinus,
+                                   THop::ColMinus};
+
+// "R+", "C+", "R-" or "C-".
+const char* HopText(THop H);
+void HopStep(THop H, int32_t& dRow, int32_t& dCol);
+// The hops separated by single blanks; empty for no hop.
+std::string PathString(const std::vector<THop>& Path);
+
+enum class TVerdict {
+  Won,              // an exit can be taken within the limit
+  LimitTooLow,      // exits can be reached, but never within the limit
+  NoExitReachable,  // no exit can ever be entered
+  Unknown,          // the search stopped at its bound before deciding
+};
+
+struct TSolveOptions {
+  // The search stores at most this many states; then it stops and says so.
+  uint64_t MaxStates = 3000000;
+};
+
+struct TSolution {
+  TVerdict Verdict = TVerdict::Unknown;
+  // The verdict is certain (the search finished, or what it found settles it).
+  bool VerdictProven = false;
+  // Best is the lowest count any path can enter an exit with.
+  bool BestProven = false;
+  // The lowest VisitCount with which the search entered an exit; -1 for none.
+  // Within the limit the level is won with it; above it the exit shuts.
+  int32_t Best = -1;
+  // No path enters an exit with a lower count than this.
+  int32_t LowerBound = 0;
+  // The hops from the start cell to the exit entry that gave Best.
+  std::vector<THop> Path;
+  uint64_t States = 0;    // states stored, in both phases
+  bool HitBound = false;  // MaxStates was reached
+  std::string Reason;     // why the level cannot be won, or what stopped the search
+};
+
+// Solves a loaded level (it must have a grid). Level itself is not changed.
+TSolution Solve(const TMap& Level, const TSolveOptions& Options = {});
+
+}  // namespace quendal
