@@ -330,6 +330,12 @@ bool PDirectSoundBuffer::Unlock(void*, uint32_t, void*, uint32_t) {
   return Upload(Data);
 }
 
+bool PDirectSoundBuffer::GetFormat(TWaveFormat& Format) {
+  if (!Voice) return false;
+  Format = Voice->Data->Format;
+  return true;
+}
+
 bool PDirectSoundBuffer::QueryListener(IDirectSound3DListener& Listener) {
   Listener = nullptr;
   if (Voice || !(Flags & DSBCAPS_CTRL3D)) return false;

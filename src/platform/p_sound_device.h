@@ -110,6 +110,8 @@ class PDirectSoundBuffer {
   // written. Fails while a voice on the same data is sounding; halted voices
   // on it start again from the beginning.
   bool Unlock(void* Block1, uint32_t Bytes1, void* Block2, uint32_t Bytes2);
+  // The wave format of a secondary buffer.
+  bool GetFormat(TWaveFormat& Format);
   // The 3-D listener of a primary buffer made with DSBCAPS_CTRL3D.
   bool QueryListener(IDirectSound3DListener& Listener);
   // The 3-D controls of a secondary buffer made with DSBCAPS_CTRL3D.

@@ -34,6 +34,8 @@ struct TPlayer {
   std::atomic<bool> StopRequested{false};
   std::atomic<uint64_t> BlocksMixed{0};
   std::atomic<int32_t> FirstBlockTime{-1};
+  std::atomic<int32_t> SongTime{-1};
+  int32_t SongLength = 0;
 
   // Halts the output thread and closes the output, if it plays.
   void Halt() {
@@ -60,11 +62,10 @@ TPlayer Player;
 void MixBlock(int16_t* Block) {
   const int Bytes = BlockFrames * 2 * static_cast<int>(sizeof(int16_t));
   if (xmp_play_buffer(Player.Xmp, Block, Bytes, 0) != 0) std::fill(Block, Block + BlockFrames * 2, 0);
-  if (Player.BlocksMixed.fetch_add(1) == 0) {
-    xmp_frame_info Info;
-    xmp_get_frame_info(Player.Xmp, &Info);
-    Player.FirstBlockTime = Info.time;
-  }
+  xmp_frame_info Info;
+  xmp_get_frame_info(Player.Xmp, &Info);
+  if (Player.BlocksMixed.fetch_add(1) == 0) Player.FirstBlockTime = Info.time;
+  Player.SongTime = Info.time;
 }
 
 // The output thread: keeps the source's queue full until asked to stop.
@@ -116,6 +117,12 @@ bool LoadSong(const std::string& FileName) {
   if (!Player.Xmp) Player.Xmp = xmp_create_context();
   if (!Player.Xmp) return false;
   Player.SongLoaded = xmp_load_module(Player.Xmp, FileName.c_str()) == 0;
+  Player.SongLength = 0;
+  if (Player.SongLoaded) {
+    xmp_module_info Info;
+    xmp_get_module_info(Player.Xmp, &Info);
+    if (Info.num_sequences > 0) Player.SongLength = Info.seq_data[0].duration;
+  }
   return Player.SongLoaded;
 }
 
@@ -135,6 +142,7 @@ void PlaySong() {
   Player.StopRequested = false;
   Player.BlocksMixed = 0;
   Player.FirstBlockTime = -1;
+  Player.SongTime = -1;
   Player.Thread = std::thread(Stream, Player.Context);
 }
 
@@ -160,6 +168,8 @@ TSongPlayerState SongPlayerState() {
   State.Playing = Player.Thread.joinable();
   State.BlocksMixed = Player.BlocksMixed;
   State.FirstBlockTime = Player.FirstBlockTime;
+  State.SongTime = Player.SongTime;
+  State.SongLength = Player.SongLoaded ? Player.SongLength : 0;
   return State;
 }
 

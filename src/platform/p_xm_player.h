@@ -26,9 +26,11 @@ void FreeSong();
 struct TSongPlayerState {
   int32_t Loads = 0, Plays = 0, Stops = 0, Frees = 0;  // calls so far
   bool SongLoaded = false;
+  int32_t SongLength = 0;        // ms from the start to the loop of the current song
   bool Playing = false;          // the output thread runs
   uint64_t BlocksMixed = 0;      // blocks mixed since the latest start
   int32_t FirstBlockTime = -1;   // song time (ms) after the first block of that start
+  int32_t SongTime = -1;         // song time (ms) after the latest block
 };
 TSongPlayerState SongPlayerState();
 
