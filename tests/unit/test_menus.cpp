@@ -100,9 +100,8 @@ void Reach(TState State) {
   ASSERT_EQ(CurrentState(), sPlaying);
   if (State == sPaused) Escape();
   if (State == sWon || State == sWonHidden) {
-    // What taking the exit does to the menus: no Toggle, the page is simply shown.
-    LevelComplete = true;
-    MainMenu->Visible = true;
+    // The piece lands on the exit, one hop from the start.
+    Map->EnterCell(0, 1);
   }
   if (State == sWonHidden) Escape();
   ASSERT_EQ(CurrentState(), State);
@@ -206,6 +205,20 @@ TEST_F(Menus, HighlightedEntryGoldenOthersWhite) {
   }
 }
 
+TEST_F(Menus, PagesSlideByAFixedStepAndComeToRestExactly) {
+  for (int I = 0; I < 40; I++) Step();
+  MainMenu->Toggle();
+  Step();
+  EXPECT_FLOAT_EQ(MainMenu->Position.Y, -0.125f);
+  for (int I = 0; I < 30; I++) Step();
+  EXPECT_EQ(MainMenu->Position.Y, -0.7f);
+  MainMenu->Toggle();
+  Step();
+  EXPECT_FLOAT_EQ(MainMenu->Position.Y, -0.675f);
+  for (int I = 0; I < 30; I++) Step();
+  EXPECT_EQ(MainMenu->Position.Y, -0.1f);
+}
+
 TEST_F(Menus, EntriesStackOneGlyphHeightApart) {
   Dir.Write("menus/six.txt", "one\ntwo\n\nfour\r\nfive\nsix");
   TMenu Page("menus/six.txt", MakeVector(0, 0, 0));
@@ -268,6 +281,10 @@ struct TTransition {
   TState To;
 };
 
+void PrintTo(const TTransition& T, std::ostream* Out) {
+  *Out << StateName(T.From) << ", " << T.Event << " -> " << StateName(T.To);
+}
+
 class MenuTransitions : public Menus, public testing::WithParamInterface<TTransition> {};
 
 void ChooseMain(int32_t Entry) {
@@ -295,6 +312,7 @@ const TTransition Transitions[] = {
 TEST_P(MenuTransitions, LeadsToTheStateOfTheTable) {
   const TTransition& T = GetParam();
   Reach(T.From);
+  if (HasFatalFailure()) return;
   T.Do();
   EXPECT_EQ(CurrentState(), T.To) << StateName(CurrentState());
   EXPECT_EQ(ActiveMenu, MainMenu);
@@ -381,8 +399,8 @@ TEST_F(Menus, AfterAWinContinueDoesNothingRestartStartsAfreshLevelsOpenOnPageOne
   EXPECT_EQ(Sounds, (std::vector<uint16_t>{7, 7}));
 
   // Won again; the level choice opens on its first page, however it was left.
-  LevelComplete = true;
-  MainMenu->Visible = true;
+  Map->EnterCell(0, 1);
+  ASSERT_EQ(CurrentState(), sWon);
   MapList->Page = 1;
   ChooseMain(2);
   EXPECT_EQ(ActiveMenu, LevelMenu);
@@ -470,6 +488,8 @@ struct TOptionsExit {
   std::function<void()> Leave;
   bool Keeps;  // the changes stay and are applied
 };
+
+void PrintTo(const TOptionsExit& E, std::ostream* Out) { *Out << E.Name; }
 
 class OptionsExits : public Menus, public testing::WithParamInterface<TOptionsExit> {};
 
