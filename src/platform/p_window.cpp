@@ -271,10 +271,13 @@ void MoveGameWindow(PWindow* Window, int32_t X, int32_t Y, int32_t Width, int32_
 bool GetGameWindowRect(PWindow* Window, int32_t& X, int32_t& Y, int32_t& Width,
                        int32_t& Height) {
   if (!Live(Window)) return false;
-  X = Window->X;
-  Y = Window->Y;
-  Width = Window->Width;
-  Height = Window->Height;
+  int Px = 0, Py = 0, Pw = 0, Ph = 0;
+  SDL_GetWindowPosition(Window->Sdl, &Px, &Py);
+  SDL_GetWindowSize(Window->Sdl, &Pw, &Ph);
+  X = Px;
+  Y = Py;
+  Width = Pw;
+  Height = Ph;
   return true;
 }
 

@@ -102,7 +102,8 @@ void BringWindowToFront(PWindow* Window);
 void ShowGameWindow(PWindow* Window);
 // Moves and sizes the window (screen coordinates) and asks for a repaint.
 void MoveGameWindow(PWindow* Window, int32_t X, int32_t Y, int32_t Width, int32_t Height);
-// The window's position and size as last set; false for a destroyed window.
+// The window's position and size as the windowing system has them; false for
+// a destroyed window.
 bool GetGameWindowRect(PWindow* Window, int32_t& X, int32_t& Y, int32_t& Width,
                        int32_t& Height);
 

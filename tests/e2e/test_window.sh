@@ -1,0 +1,147 @@
+#!/usr/bin/env bash
+# The real game in a real X window (Xvfb, one 1024x768 mode, no window
+# manager): the window sits at (0, 0) with the mode's size, undecorated and
+# always on top, with the game's title and icon; a real key press and real
+# mouse moves reach the game (the main menu's highlight moves, the lit corner
+# of the border follows the cursor's quadrant); closing the window, or the
+# end of the session, writes options.opt with the player's choices; a
+# malformed options file stops the game with run-time error 106.
+set -euo pipefail
+build=$(cd "${1:?usage: test_window.sh BUILD_DIR}" && pwd)
+. "$(dirname "$0")/x_server.sh"
+
+need Xvfb xdotool xwininfo xprop import convert cc
+[ -x "$build/quendal" ] || fail "no game binary in $build"
+build_close_tool
+
+start_server Xvfb -screen 0 1024x768x24 -noreset -nolisten tcp
+# Without a window manager the Motif hints atom does not exist yet, and SDL
+# sets the "no decorations" hint only on an atom that exists.
+xprop -root -f _MOTIF_WM_HINTS 32c -set _MOTIF_WM_HINTS 0
+xprop -root -remove _MOTIF_WM_HINTS
+
+background="71,64,51"  # the clear colour (0.28, 0.25, 0.2)
+
+# yellow_share FILE X Y W H: the share of golden-yellow pixels (the
+# highlighted menu entry) in a rectangle of a screenshot.
+yellow_share() {
+  convert "$1" -crop "${4}x${5}+${2}+${3}" +repage \
+    -fx "(r>0.8 && g>0.55 && b<0.45) ? 1 : 0" -format "%[fx:mean]" info:
+}
+
+# corner FILE: which corner of the border is lit (TL, TR, BL, BR), or "none"
+# or "many".
+corner() {
+  local lit="" name x y
+  for spec in TL:20:20 TR:1003:20 BL:20:747 BR:1003:747; do
+    IFS=: read -r name x y <<<"$spec"
+    [ "$(pixel "$1" "$x" "$y")" != "$background" ] && lit="$lit$name "
+  done
+  case "$(echo $lit | wc -w)" in 0) echo none ;; 1) echo $lit ;; *) echo many ;; esac
+}
+
+# ---- first run: defaults, the window, input, closing the window
+start_game
+wait_window
+# The first frame: the middle of the screen shows the clear colour.
+wait_pixel 512 384 "$background"
+
+read -r x y w h border <<<"$(geometry "$window")"
+[ "$x $y" = "0 0" ] || fail "the window is at ($x, $y), not (0, 0)"
+[ "$w x $h" = "1024 x 768" ] || fail "the window is $w x $h, not the mode's 1024 x 768"
+[ "$border" = "0" ] || fail "the window has a border of $border pixels"
+xwininfo -id "$window" -tree | grep -q "Parent window id: .*(the root window)" ||
+  fail "the window is not a top-level window of its own"
+props=$(xprop -id "$window")
+grep -q '^WM_NAME(STRING) = "quendal"$' <<<"$props" || fail "the title is not quendal"
+grep -q '^_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x2, 0x0, 0x0, 0x0, 0x0$' <<<"$props" ||
+  fail "the window does not ask for no decorations: $(grep MOTIF <<<"$props" || echo none)"
+grep -q '^_NET_WM_STATE(ATOM) = .*_NET_WM_STATE_ABOVE' <<<"$props" ||
+  fail "the window is not always on top"
+grep -q 'Icon (64 x 64)' <<<"$props" || fail "the window has no 64 x 64 icon"
+echo "ok: window at (0, 0), 1024 x 768, undecorated, on top, titled, with its icon"
+
+# A key press: the main menu starts with "choose level" highlighted; the down
+# arrow moves the highlight to "options" below it.
+sleep 1  # let the menu slide in and settle
+shot "$work/before.png"
+# Held for a tenth of a second, like a finger's press: a press and release
+# handled in the same pass of the main loop would never reach an update step.
+xdotool keydown Down
+sleep 0.1
+xdotool keyup Down
+sleep 0.5
+shot "$work/after.png"
+choose_before=$(yellow_share "$work/before.png" 40 642 200 17)
+options_before=$(yellow_share "$work/before.png" 40 663 200 17)
+choose_after=$(yellow_share "$work/after.png" 40 642 200 17)
+options_after=$(yellow_share "$work/after.png" 40 663 200 17)
+awk -v cb="$choose_before" -v ob="$options_before" -v ca="$choose_after" -v oa="$options_after" \
+  'BEGIN { exit !(cb > 0.05 && ob < 0.01 && ca < 0.01 && oa > 0.05) }' ||
+  fail "the down arrow did not move the highlight (yellow before $choose_before/$options_before, after $choose_after/$options_after)"
+echo "ok: a key press reaches the game"
+
+# Mouse moves: the lit corner of the border shows the cursor's quadrant.
+for spec in "100 100 TL" "900 100 TR" "100 650 BL" "900 650 BR"; do
+  read -r mx my want <<<"$spec"
+  xdotool mousemove "$mx" "$my"
+  sleep 0.3
+  shot "$work/mouse.png"
+  got=$(corner "$work/mouse.png")
+  [ "$got" = "$want" ] || fail "with the cursor at ($mx, $my) the lit corner is $got, not $want"
+done
+echo "ok: mouse moves reach the game"
+
+"$work/close_window" "$window"
+wait_game_exit
+[ "$game_status" = 0 ] || fail "the game ended with $game_status after its window was closed"
+# One listed mode (index 1), full screen, sound and music on: the defaults.
+expect_bytes "$work/run/options.opt" '1\r\n1\r\n1\r\n1\r\n'
+echo "ok: closing the window ends the game and writes the default options"
+
+# ---- second run: the file's choices are used and written back unchanged
+start_game '1\r\n0\r\n0\r\n1\r\n'
+wait_window
+wait_pixel 512 384 "$background"
+read -r x y w h border <<<"$(geometry "$window")"
+[ "$x $y $w $h" = "0 0 1024 768" ] || fail "the windowed game is at $x,$y size $w x $h"
+"$work/close_window" "$window"
+wait_game_exit
+[ "$game_status" = 0 ] || fail "the game ended with $game_status"
+expect_bytes "$work/run/options.opt" '1\r\n0\r\n0\r\n1\r\n'
+echo "ok: a windowed game keeps its options"
+
+# ---- third run: the end of the session (a termination signal) also saves
+start_game '7\r\n1\r\n0\r\n0\r\n'
+wait_window
+wait_pixel 512 384 "$background"
+kill -TERM "$game_pid"
+wait_game_exit
+[ "$game_status" = 0 ] || fail "the game ended with $game_status at the end of the session"
+# The index is clamped to the one listed mode.
+expect_bytes "$work/run/options.opt" '1\r\n1\r\n0\r\n0\r\n'
+echo "ok: the end of the session ends the game and writes the options"
+
+# ---- fourth run: a first line that is not a whole number is error 106
+start_game '800x600\r\n1\r\n1\r\n1\r\n'
+for i in $(seq 1 100); do
+  # The box's title is a UTF-8 name, which xwininfo shows and xdotool misses.
+  box=$(xwininfo -root -children 2>/dev/null | awk '$2 == "\"Error\":" {print $1; exit}')
+  [ -n "$box" ] && break
+  kill -0 "$game_pid" 2>/dev/null || break
+  sleep 0.2
+done
+[ -n "${box:-}" ] || fail "no error box appeared"
+grep -q "^Runtime error 106 at [0-9A-F]\{8\}$" "$game_log" ||
+  fail "the error was not reported on standard error"
+# The box's default button takes the return key.
+xdotool windowfocus "$box"
+xdotool keydown Return
+sleep 0.1
+xdotool keyup Return
+wait_game_exit
+[ "$game_status" = 106 ] || fail "the game ended with $game_status, not 106"
+expect_bytes "$work/run/options.opt" '800x600\r\n1\r\n1\r\n1\r\n'
+echo "ok: a malformed options file stops the game with run-time error 106"
+
+echo "PASS"

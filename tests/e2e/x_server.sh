@@ -1,0 +1,138 @@
+# Helpers for the end-to-end scripts, sourced by them: a private X server,
+# the game started in a copy of the run folder, its window, screenshots.
+# The sourcing script sets "build" (the build folder) before calling these.
+
+e2e_here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+# need PROGRAM...: exits with SKIPPED when one of the programs is missing.
+need() {
+  local program
+  for program in "$@"; do
+    if ! command -v "$program" >/dev/null 2>&1; then
+      echo "SKIPPED: $program is not installed (scripts/packages.txt lists it)"
+      exit 0
+    fi
+  done
+}
+
+fail() {
+  echo "FAIL: $*" >&2
+  if [ -n "${game_log:-}" ] && [ -s "$game_log" ]; then
+    echo "--- game output" >&2
+    cat "$game_log" >&2
+  fi
+  exit 1
+}
+
+work=$(mktemp -d)
+server_pid=""
+game_pid=""
+
+cleanup() {
+  if [ -n "$game_pid" ] && kill -0 "$game_pid" 2>/dev/null; then kill "$game_pid" 2>/dev/null || true; fi
+  if [ -n "$server_pid" ] && kill -0 "$server_pid" 2>/dev/null; then
+    kill "$server_pid" 2>/dev/null || true
+    wait "$server_pid" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# start_server COMMAND...: starts an X server that picks a free display
+# number itself (-displayfd) and sets DISPLAY to it.
+start_server() {
+  local fifo="$work/displayfd"
+  rm -f "$fifo"
+  mkfifo "$fifo"
+  "$@" -displayfd 3 3>"$fifo" >"$work/server.log" 2>&1 &
+  server_pid=$!
+  local number=""
+  read -r -t 30 number <"$fifo" || true
+  [ -n "$number" ] || { cat "$work/server.log" >&2; fail "the X server did not start"; }
+  export DISPLAY=":$number"
+  # Clients only from now on; nothing from the user's own session.
+  unset XAUTHORITY WAYLAND_DISPLAY
+}
+
+# build_close_tool: the helper that closes a window as a window manager does.
+build_close_tool() {
+  cc -o "$work/close_window" "$e2e_here/close_window.c" -lX11 ||
+    fail "could not build the window-closing helper"
+}
+
+# start_game [OPTIONS-FILE-TEXT]: starts quendal in a fresh copy of the run
+# folder ($work/run); printf-style escapes in the text are expanded.
+start_game() {
+  rm -rf "$work/run"
+  cp -r "$build/data" "$work/run"
+  rm -f "$work/run/options.opt"
+  if [ $# -gt 0 ]; then printf "$1" >"$work/run/options.opt"; fi
+  game_log="$work/game.log"
+  (cd "$work/run" && exec "$build/quendal") >"$game_log" 2>&1 &
+  game_pid=$!
+}
+
+# wait_window: sets "window" to the id of the game's window once it is
+# mapped.
+wait_window() {
+  local i
+  window=""
+  for i in $(seq 1 150); do
+    window=$(xdotool search --onlyvisible --name '^quendal$' 2>/dev/null | head -1 || true)
+    [ -n "$window" ] && return 0
+    kill -0 "$game_pid" 2>/dev/null || fail "the game ended before its window appeared"
+    sleep 0.2
+  done
+  fail "no window named quendal appeared"
+}
+
+# shot FILE: a screenshot of the whole screen.
+shot() { import -window root "$1"; }
+
+# pixel FILE X Y: the colour at (X, Y) as "R,G,B".
+pixel() {
+  convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:
+}
+
+# wait_pixel X Y R,G,B: waits until the screen shows that colour at (X, Y).
+wait_pixel() {
+  local i
+  for i in $(seq 1 100); do
+    shot "$work/wait.png"
+    [ "$(pixel "$work/wait.png" "$1" "$2")" = "$3" ] && return 0
+    kill -0 "$game_pid" 2>/dev/null || fail "the game ended while waiting for a frame"
+    sleep 0.2
+  done
+  fail "the screen never showed $3 at ($1, $2); it shows $(pixel "$work/wait.png" "$1" "$2")"
+}
+
+# wait_game_exit: waits for the game to end and sets "game_status".
+wait_game_exit() {
+  local i
+  for i in $(seq 1 150); do
+    if ! kill -0 "$game_pid" 2>/dev/null; then
+      game_status=0
+      wait "$game_pid" || game_status=$?
+      game_pid=""
+      return 0
+    fi
+    sleep 0.2
+  done
+  fail "the game did not end"
+}
+
+# geometry WINDOW: "X Y WIDTH HEIGHT BORDER" from xwininfo.
+geometry() {
+  xwininfo -id "$1" | awk '
+    /Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+    /Width:/ {w=$NF} /Height:/ {h=$NF} /Border width:/ {b=$NF}
+    END {print x, y, w, h, b}'
+}
+
+# expect_bytes FILE TEXT: the file holds exactly the printf-expanded TEXT.
+expect_bytes() {
+  local want got
+  want=$(printf "$2" | od -An -c | tr -s ' ')
+  got=$(od -An -c "$1" 2>/dev/null | tr -s ' ')
+  [ "$want" = "$got" ] || fail "$1 holds [$got], expected [$want]"
+}
