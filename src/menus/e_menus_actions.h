@@ -38,13 +38,24 @@ void UpdateMenus(float Step);
 void DrawMenus();
 
 // Choose (true) or back (false) on the active page; plays sound 7 first.
+// Back hides a sub-page (the options are then applied, as by accept) or, on
+// the main page during play, pauses or resumes.
 void MenuCommand(bool Choose);
+// The main page's entry under the highlight: continue, restart, the level
+// choice, the options, the credits or quit; by index, so it acts even when the
+// menu file lacks the entry.
 void MainMenuCommand();
+// A level entry starts its level (nothing changes when it cannot); 'next' and
+// 'back' turn the page.
 void LevelMenuCommand();
+// Steps the display mode, flips a switch, accepts (applies) or cancels
+// (restores the settings saved on opening).
 void OptionsMenuCommand();
 // Makes Page the active page and shows it if it is hidden.
 void OpenMenu(TMenu* Page);
 
+// Copies the display-mode index, full screen, sound and music into
+// OptionsSnapshot, and back.
 void SaveOptionsSnapshot();
 void RestoreOptionsSnapshot();
 
