@@ -152,11 +152,14 @@ TSound Clear() {
   S.assign(static_cast<size_t>(Length * Rate), 0.0);
   for (double& V : S) V = Noise.Next();
   BandPass(S, [](double T) { return 700 * std::pow(2.0, 3.2 * Ramp(T / 0.38)); }, 4.0);
-  for (size_t i = 0; i < S.size(); i++)
-    S[i] *= 0.25 * std::sin(Pi * std::min(i / (Length * Rate), 1.0));
+  for (size_t i = 0; i < S.size(); i++) {
+    const double T = i / double(Rate);
+    S[i] *= 0.25 * Ramp(T / 0.05) * Ramp((Length - T) / 0.2);
+  }
+  // The first partial sounds at once: a menu command is heard when it is given.
   const double Notes[] = {1318.5, 1568.0, 1975.5, 2637.0};
   for (int n = 0; n < 4; n++)
-    AddTone(S, 0.05 + 0.06 * n, 0.3, [&](double) { return Notes[n]; },
+    AddTone(S, 0.005 + 0.06 * n, 0.3, [&](double) { return Notes[n]; },
             [](double T) { return 0.2 * Ramp(T / 0.006) * std::exp(-T / 0.07); }, {1.0, 0.15});
   LowPass(S, [](double) { return 9000.0; });
   LowPass(S, [](double) { return 9000.0; });
