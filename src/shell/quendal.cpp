@@ -9,6 +9,7 @@
 #include "shell/e_main.h"
 #include "shell/e_screen.h"
 #include "shell/e_system.h"
+#include "sound/e_sound.h"
 #include "world/e_map.h"
 
 using namespace quendal;
@@ -36,12 +37,13 @@ void InitGame() {
   LoadMenus();
   LoadModels();
   LoadTextures();
+  InitSound();
   BackColor = MakeColor(0.28f, 0.25f, 0.2f, 1.0f);
   ResetTimers();
 }
 
 // Releases the sound system.
-void ShutdownGame() {}
+void ShutdownGame() { FreeSound(); }
 
 // Saves the options, restores the desktop and destroys the window. The
 // options are saved first, so that the stored full-screen flag is the
