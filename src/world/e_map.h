@@ -132,10 +132,15 @@ class TMapList {
   int32_t Page = 0;             // page p begins with entry 4 x p
 
   // Empties the list, returns to page 0 and fills it from Path and its
-  // sub-folders, depth-first.
+  // sub-folders, depth-first: each folder's entries in name order regardless
+  // of letter case, names beginning with "." skipped, every file taken. Paths
+  // are joined with "/"; a missing folder gives an empty list.
   void ScanFolder(const std::string& Path);
   // Moves Page by Delta, kept within 0 .. (entries - 1) div 4.
   void ChangePage(int32_t Delta);
+  // Appends FilePath titled by its first line, with its second as comment; a
+  // file that cannot be opened is titled by FilePath without its last four
+  // characters.
   void AddFile(const std::string& FilePath);
 
  private:
