@@ -98,8 +98,10 @@ TEST_F(WindowProcTest, MessageTable) {
     WindowProc(nullptr, C.Message, C.WParam, C.LParam);
     const TInput After = Input();
     EXPECT_EQ(After.Keys[C.Key], C.KeyDown);
-    for (int k = 0; k < 256; k++)
-      if (k != static_cast<int>(C.Key)) EXPECT_EQ(After.Keys[k], Before.Keys[k]) << "key " << k;
+    for (int k = 0; k < 256; k++) {
+      if (k == static_cast<int>(C.Key)) continue;
+      EXPECT_EQ(After.Keys[k], Before.Keys[k]) << "key " << k;
+    }
     if (C.Message == WM_MOUSEMOVE) {
       EXPECT_FLOAT_EQ(After.MouseX, C.X);
       EXPECT_FLOAT_EQ(After.MouseY, C.Y);
