@@ -57,6 +57,7 @@ bool StartLevel(const std::string& FileName) {
   MapFileName = FileName;
   Map = std::move(NewMap);
   Player = std::make_unique<TPlayer>();  // places itself on the new map
+  Particles = std::make_unique<TParticlesEngine>();
   Camera.Focus = Player->Position;
   InGame = true;
   return true;
@@ -79,6 +80,7 @@ void UpdateGame(float Step) {
   // update then starts to animate in the same step.
   Player->Update(Step);
   Map->Update(Step);
+  Particles->Update(Step);
 }
 
 }  // namespace quendal

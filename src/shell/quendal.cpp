@@ -2,11 +2,14 @@
 #include <cfenv>
 
 #include "common/e_utils.h"
+#include "graphics/e_font.h"
 #include "graphics/e_models.h"
 #include "graphics/e_textures.h"
 #include "menus/e_menus_actions.h"
 #include "shell/e_global.h"
+#include "shell/e_light.h"
 #include "shell/e_main.h"
+#include "shell/e_render.h"
 #include "shell/e_screen.h"
 #include "shell/e_system.h"
 #include "sound/e_sound.h"
@@ -37,7 +40,9 @@ void InitGame() {
   LoadMenus();
   LoadModels();
   LoadTextures();
+  SetupLighting();
   InitSound();
+  Font = std::make_unique<TFont>("textures/font.fnt");
   BackColor = MakeColor(0.28f, 0.25f, 0.2f, 1.0f);
   ResetTimers();
 }

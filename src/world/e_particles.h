@@ -1,6 +1,7 @@
 // e_particles.h -- the stars that rise and fade on the cells of the level.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "common/e_types.h"
@@ -18,13 +19,25 @@ struct TParticle {
   float Rise = 0;         // added to Offset.Z each step
 };
 
+// The pool size of a level: 20 x (Exits - 1) + 0.7 x RowHigh x ColHigh,
+// rounded to nearest (a half to even); 0 when that is below 0.
+int32_t ParticlePoolSize(int32_t Exits, int32_t RowHigh, int32_t ColHigh);
+// The colour of a particle on cell C of Map: by the cell's kind, else by its
+// height, else by its visited mark; Alpha as given.
+TColor ParticleColor(const TCell& C, float Alpha);
+
 class TParticlesEngine {
  public:
   std::vector<TParticle> Items;  // fixed length for the level
 
   // Sizes the pool from the loaded Map; every particle starts dead.
   TParticlesEngine();
+  // One update step of every particle: living ones age, fade and (on exits)
+  // climb; dead ones let go of their cell and may come back elsewhere.
   void Update(float Step);
+  // Draws every living particle as an additive star facing the camera. Leaves
+  // sphere mapping, the depth test and face culling off and the blend
+  // function additive.
   void Draw() const;
 };
 
