@@ -49,6 +49,16 @@ bool StartVideo() {
   return true;
 }
 
+// SDL falls back to a driver without a screen when there is no display; a
+// window there is only made when it was asked for by name (SDL_VIDEODRIVER),
+// as the render tests do. Otherwise the game would run unseen.
+bool ScreenlessDriverNotAskedFor() {
+  const char* Driver = SDL_GetCurrentVideoDriver();
+  const bool Screenless =
+      Driver && (std::strcmp(Driver, "offscreen") == 0 || std::strcmp(Driver, "dummy") == 0);
+  return Screenless && !SDL_getenv("SDL_VIDEODRIVER");
+}
+
 bool Live(PWindow* W) { return W && W->Sdl; }
 
 // The newest window that still exists, or null.
@@ -180,7 +190,7 @@ const TDisplayTableEntry* TableMatch(int32_t Bits, int32_t Width, int32_t Height
 
 PWindow* CreateGameWindow(const char* Title, TWindowProc Proc, int32_t X, int32_t Y,
                           int32_t Width, int32_t Height) {
-  if (!StartVideo()) return nullptr;
+  if (!StartVideo() || ScreenlessDriverNotAskedFor()) return nullptr;
   auto W = std::make_unique<PWindow>();
   W->Proc = Proc;
   W->X = X;

@@ -83,7 +83,8 @@ struct TIconImage {
 // whose messages go to Proc. Its pixel format is double-buffered with 8 bits
 // per colour and the deepest depth buffer the driver offers of 32, 24 and 16
 // bits (a refused depth re-makes the window with the next one). Null when no
-// window can be made.
+// window can be made, and when there is no display (a screenless video
+// driver is used only when SDL_VIDEODRIVER names it).
 PWindow* CreateGameWindow(const char* Title, TWindowProc Proc, int32_t X, int32_t Y,
                           int32_t Width, int32_t Height);
 // The depth-buffer bits the window's pixel format was made with; 0 for none.

@@ -144,4 +144,14 @@ wait_game_exit
 expect_bytes "$work/run/options.opt" '800x600\r\n1\r\n1\r\n1\r\n'
 echo "ok: a malformed options file stops the game with run-time error 106"
 
+# ---- no display: no window can be made, and the game ends at once with
+# exit code 0, having run no shut-down step (no options written)
+rm -rf "$work/run" && cp -r "$build/data" "$work/run"
+status=0
+(cd "$work/run" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER \
+  timeout 60 "$build/quendal") >"$work/nodisplay.log" 2>&1 || status=$?
+[ "$status" = 0 ] || fail "without a display the game ended with $status"
+[ ! -e "$work/run/options.opt" ] || fail "without a display the game wrote options.opt"
+echo "ok: without a display the game ends at once with exit code 0"
+
 echo "PASS"

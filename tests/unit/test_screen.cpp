@@ -3,6 +3,8 @@
 // a table installed by each test.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <string>
 #include <vector>
 
@@ -14,6 +16,13 @@
 using namespace quendal;
 
 namespace {
+
+// Without a display, the test's window is made by SDL's offscreen driver,
+// which the game uses only when it is asked for by name.
+void UseOffscreenWithoutDisplay() {
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+}
 
 TDisplayTableEntry Mode(int32_t W, int32_t H, int32_t Bits, bool Passes = true,
                         int32_t Hz = 60) {
@@ -168,6 +177,7 @@ TEST_F(ScreenTest, NoListedModeRunsInADesktopSizedWindow) {
 // A real window takes the mode's size at (0, 0), whether or not the display
 // accepts the switch.
 TEST_F(ScreenTest, TheWindowTakesTheModeSize) {
+  UseOffscreenWithoutDisplay();
   WindowHandle = CreateMainWindow();
   ASSERT_NE(WindowHandle, nullptr) << "no window could be made";
   Table.Entries = {Mode(640, 480, 32), Mode(800, 600, 32, true), Mode(1024, 768, 32)};

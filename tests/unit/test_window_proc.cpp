@@ -3,6 +3,8 @@
 // player's aim while a level is in play with the main menu hidden.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <cstring>
 
 #include "menus/e_menu.h"
@@ -17,6 +19,13 @@
 using namespace quendal;
 
 namespace {
+
+// Without a display, the test's window is made by SDL's offscreen driver,
+// which the game uses only when it is asked for by name.
+void UseOffscreenWithoutDisplay() {
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+}
 
 intptr_t At(uint32_t X, uint32_t Y) { return static_cast<intptr_t>(X | (Y << 16)); }
 
@@ -147,6 +156,7 @@ TEST_F(WindowProcTest, EndOfSessionIsAllowed) {
 // A real window: closing it destroys it through the default handling, whose
 // WM_DESTROY queues the quit message for the main loop.
 TEST_F(WindowProcTest, CloseDestroysTheWindowAndQueuesQuit) {
+  UseOffscreenWithoutDisplay();
   PWindow* Window = CreateMainWindow();
   ASSERT_NE(Window, nullptr) << "no window could be made";
   EXPECT_GE(WindowDepthBits(Window), 16);
