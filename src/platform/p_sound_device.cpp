@@ -53,7 +53,7 @@ struct TSoundData {
   ALuint Buffer = 0;
   std::vector<uint8_t> Bytes;   // what Lock hands out
   bool Locked = false;
-  std::vector<ALuint> Users;    // sources that have Buffer attached
+  std::vector<TVoiceState*> Users;  // the voices whose source holds Buffer
 
   ~TSoundData() {
     Device->MakeCurrent();
@@ -74,7 +74,7 @@ struct TVoiceState {
     alSourcei(Source, AL_BUFFER, 0);
     alDeleteSources(1, &Source);
     auto& Users = Data->Users;
-    Users.erase(std::remove(Users.begin(), Users.end(), Source), Users.end());
+    Users.erase(std::remove(Users.begin(), Users.end(), this), Users.end());
   }
 };
 
@@ -257,7 +257,7 @@ bool PDirectSoundBuffer::Play(uint32_t PlayFlags) {
     alSourcei(Voice->Source, AL_BUFFER, static_cast<ALint>(Data.Buffer));
     if (alGetError() != AL_NO_ERROR) return false;
     Voice->Attached = true;
-    Data.Users.push_back(Voice->Source);
+    Data.Users.push_back(Voice.get());
   }
   alSourcei(Voice->Source, AL_LOOPING, (PlayFlags & DSBPLAY_LOOPING) ? AL_TRUE : AL_FALSE);
   if (!IsSounding(Voice->Source)) alSourcePlay(Voice->Source);
@@ -317,16 +317,16 @@ bool PDirectSoundBuffer::Unlock(void*, uint32_t, void*, uint32_t) {
   TSoundData& Data = *Voice->Data;
   Data.Locked = false;
   Device->MakeCurrent();
-  for (ALuint Source : Data.Users)
-    if (IsSounding(Source)) return false;
+  for (const TVoiceState* User : Data.Users)
+    if (IsSounding(User->Source)) return false;
   // OpenAL refuses new data for a buffer that sources hold: let go of it; each
   // voice takes it up again at its next Play.
-  for (ALuint Source : Data.Users) {
-    alSourceStop(Source);
-    alSourcei(Source, AL_BUFFER, 0);
+  for (TVoiceState* User : Data.Users) {
+    alSourceStop(User->Source);
+    alSourcei(User->Source, AL_BUFFER, 0);
+    User->Attached = false;
   }
   Data.Users.clear();
-  Voice->Attached = false;
   return Upload(Data);
 }
 
