@@ -63,8 +63,8 @@ modes=$(xrandr | awk '/^ +[0-9]+x[0-9]+/ {print $1}' | sort -t x -n -k1,1 | tr '
 echo "ok: the dummy X server offers 640x480, 800x600 and 1024x768"
 
 # ---- each index of the options file is one mode of the list, in order
-for spec in "1 640 480" "2 800 600" "3 1024 768" "99 1024 768" "0 640 480"; do
-  read -r index w h <<<"$spec"
+for row in "1 640 480" "2 800 600" "3 1024 768" "99 1024 768" "0 640 480"; do
+  read -r index w h <<<"$row"
   start_game "$index\r\n1\r\n0\r\n0\r\n"
   wait_window
   expect_state "index $index" "$w" "$h" "${w}x${h}"

@@ -33,8 +33,8 @@ yellow_share() {
 # or "many".
 corner() {
   local lit="" name x y
-  for spec in TL:20:20 TR:1003:20 BL:20:747 BR:1003:747; do
-    IFS=: read -r name x y <<<"$spec"
+  for row in TL:20:20 TR:1003:20 BL:20:747 BR:1003:747; do
+    IFS=: read -r name x y <<<"$row"
     [ "$(pixel "$1" "$x" "$y")" != "$background" ] && lit="$lit$name "
   done
   case "$(echo $lit | wc -w)" in 0) echo none ;; 1) echo $lit ;; *) echo many ;; esac
@@ -82,8 +82,8 @@ awk -v cb="$choose_before" -v ob="$options_before" -v ca="$choose_after" -v oa="
 echo "ok: a key press reaches the game"
 
 # Mouse moves: the lit corner of the border shows the cursor's quadrant.
-for spec in "100 100 TL" "900 100 TR" "100 650 BL" "900 650 BR"; do
-  read -r mx my want <<<"$spec"
+for row in "100 100 TL" "900 100 TR" "100 650 BL" "900 650 BR"; do
+  read -r mx my want <<<"$row"
   xdotool mousemove "$mx" "$my"
   sleep 0.3
   shot "$work/mouse.png"
