@@ -382,7 +382,7 @@ bool PDirectSound3DListener::CommitDeferredSettings() {
   TDeviceState& D = *Device;
   D.MakeCurrent();
   alGetError();
-  if (D.Pending.HasDistance && alIsExtensionPresent("AL_EXT_EFX"))
+  if (D.Pending.HasDistance && alcIsExtensionPresent(D.Device, "ALC_EXT_EFX"))
     alListenerf(AL_METERS_PER_UNIT, D.Pending.Distance);
   if (D.Pending.HasOrientation) alListenerfv(AL_ORIENTATION, D.Pending.Orientation);
   if (D.Pending.HasRolloff) {

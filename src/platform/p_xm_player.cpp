@@ -79,6 +79,9 @@ void Stream(ALCcontext* Context) {
   alGenBuffers(QueueLength, Buffers);
   if (alGetError() == AL_NO_ERROR) {
     alSourcei(Source, AL_SOURCE_RELATIVE, AL_TRUE);
+    // The song's own stereo goes straight to the speakers, never virtualised.
+    if (alIsExtensionPresent("AL_SOFT_direct_channels"))
+      alSourcei(Source, AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
     int16_t Block[BlockFrames * 2];
     for (ALuint Buffer : Buffers) {
       MixBlock(Block);
