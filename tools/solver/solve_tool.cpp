@@ -131,8 +131,7 @@ int SolveFile(const std::string& File, const TSolveOptions& Options, std::ostrea
       }
       break;
     case TVerdict::NoExitReachable:
-      Out << "cannot be won: " << (Level.Exits.empty() ? "the level has no exit" : S.Reason)
-          << "\n";
+      Out << "cannot be won: " << S.Reason << "\n";
       break;
     case TVerdict::Unknown:
       Out << "undecided: " << S.Reason << "; no path does better than " << S.LowerBound;

@@ -441,6 +441,14 @@ TSolution TSearch::Run() {
     return Result;
   }
   const int32_t StartIndex = Start.Row * Cols + Start.Col;
+  if (!First.ExitShut && LowerBound(StartIndex) == Infinite) {
+    // Not even a walk that ignores heights leads to an unused exit.
+    Result.Verdict = TVerdict::NoExitReachable;
+    Result.VerdictProven = Result.BestProven = true;
+    Result.Reason = Base.Exits.empty() ? "no exit reachable: the level has no exit"
+                                       : "no exit reachable: walls cut off every exit";
+    return Result;
+  }
   ExtractKey(StartIndex);
   ExtractVisits();
   bool Added;
@@ -587,7 +595,7 @@ TSolution TSearch::Run() {
   Result.VerdictProven = true;
   Result.BestProven = true;
   Result.LowerBound = 0;
-  Result.Reason = "no exit reachable";
+  Result.Reason = "no exit reachable: no series of hops climbs onto an exit";
   return Result;
 }
 

@@ -1,0 +1,431 @@
+// The level solver and the quendal-solve command: known optima, levels that
+// cannot be won, agreement with a plain exhaustive search on many random
+// small levels, the bound, and the command's output, exit status and
+// handling of malformed files.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <random>
+#include <set>
+#include <sstream>
+
+#include <sys/wait.h>
+
+#include "common/e_files.h"
+#include "headless_play.h"
+#include "level_check.h"
+#include "solve_tool.h"
+#include "solver.h"
+#include "test_support.h"
+#include "world/e_map.h"
+#include "world/e_player.h"
+
+using namespace quendal;
+using namespace quendal::test;
+
+namespace {
+
+TMap LoadLevel(const std::string& File) {
+  TMap M;
+  M.LoadFromFile(File);
+  return M;
+}
+
+int32_t ReplayOnRules(const TMap& Level, const std::vector<THop>& Path, bool& Won);
+
+// ------------------------------------------------------------ known optima
+
+struct TKnown {
+  const char* File;  // under tests/fixtures/levels
+  TVerdict Verdict;
+  int32_t Best;      // -1 when no exit can be entered
+  const char* Path;  // one optimal path, where only one exists
+};
+
+const TKnown Known[] = {
+    {"clear-needed.txt", TVerdict::Won, 2, "C+ C+ R+ R- C+ C+"},
+    {"limit-too-low.txt", TVerdict::LimitTooLow, 2, "C+ C+ R+ R- C+ C+"},
+    {"negative-limit.txt", TVerdict::LimitTooLow, 2, "C+ C+"},
+    {"no-exit.txt", TVerdict::NoExitReachable, -1, ""},
+    {"walled-exit.txt", TVerdict::NoExitReachable, -1, ""},
+    {"high-exit.txt", TVerdict::NoExitReachable, -1, ""},
+    {"shut-passage.txt", TVerdict::Won, 0, "C+ C+ C+ C+"},
+    {"start-on-exit.txt", TVerdict::Won, 0, ""},
+    {"two-ways.txt", TVerdict::Won, 6, "C+ C+ R+ R- C+ C+ R+ R+"},
+    // Found by the exhaustive search below: the best path comes back to an
+    // arrangement it met before, with fewer cells visited.
+    {"late-shortcut.txt", TVerdict::Won, 1, nullptr},
+};
+
+TEST(Solver, KnownOptima) {
+  for (const auto& K : Known) {
+    const auto File = SourceDir() / "tests/fixtures/levels" / K.File;
+    const TMap Level = LoadLevel(File.string());
+    const TSolution S = Solve(Level);
+    EXPECT_EQ(S.Verdict, K.Verdict) << K.File << ": " << S.Reason;
+    EXPECT_TRUE(S.VerdictProven) << K.File;
+    EXPECT_TRUE(S.BestProven) << K.File;
+    EXPECT_FALSE(S.HitBound) << K.File;
+    EXPECT_EQ(S.Best, K.Best) << K.File;
+    if (K.Path) {
+      EXPECT_EQ(PathString(S.Path), K.Path) << K.File;
+    }
+    bool Won = false;
+    if (K.Best >= 0) {
+      EXPECT_EQ(ReplayOnRules(Level, S.Path, Won), K.Best) << K.File;
+    }
+  }
+}
+
+TEST(Solver, TheWorkedExampleOfTheLift) {
+  TTempDir Dir;
+  const TMap Level = LoadLevel(
+      Dir.Write("lift.txt", LevelText(5, {{0, 2, 0, 3}}, {"1P0 1R1 1.0 1.0", "1.0 1W0 0.0 3E0"})));
+  const TSolution S = Solve(Level);
+  EXPECT_EQ(S.Verdict, TVerdict::Won);
+  EXPECT_EQ(S.Best, 3);
+  EXPECT_EQ(PathString(S.Path), "C+ C+ C+ R+");
+}
+
+TEST(Solver, LeavesTheLevelUntouched) {
+  const auto File = SourceDir() / "tests/fixtures/levels/clear-needed.txt";
+  const TMap Level = LoadLevel(File.string());
+  const TMap Before = Level;
+  Solve(Level);
+  ASSERT_EQ(Level.Cells.size(), Before.Cells.size());
+  for (size_t r = 0; r < Level.Cells.size(); r++)
+    for (size_t c = 0; c < Level.Cells[r].size(); c++) {
+      EXPECT_EQ(Level.Cells[r][c].Height, Before.Cells[r][c].Height);
+      EXPECT_EQ(Level.Cells[r][c].Triggered, Before.Cells[r][c].Triggered);
+      EXPECT_EQ(Level.Cells[r][c].Visited, Before.Cells[r][c].Visited);
+    }
+  EXPECT_EQ(Level.VisitCount, 0);
+}
+
+// ------------------------------------------- against an exhaustive search
+
+// Every state reachable by whole hops, with no pruning at all, and the
+// lowest count any of them enters an exit with. -1 when none does.
+int32_t ExhaustiveBest(const TMap& Level) {
+  auto KeyOf = [](const TMap& M, TGridPoint P) {
+    std::string K = std::to_string(P.Row) + "," + std::to_string(P.Col) + ":";
+    for (const auto& Row : M.Cells)
+      for (const auto& C : Row)
+        K += std::to_string(C.Height) + (C.Triggered ? "t" : "-") + (C.Visited ? "v" : "-");
+    return K;
+  };
+  int32_t Best = -1;
+  auto Note = [&Best](int32_t Count) {
+    if (Best < 0 || Count < Best) Best = Count;
+  };
+  TMap First = Level;
+  const TGridPoint Start = StartCell(First);
+  First.MarkVisited(Start.Row, Start.Col);
+  const TEntryEffect E = First.TriggerCell(Start.Row, Start.Col);
+  if (E.Won || E.ExitShut) Note(First.VisitCount);
+  if (E.Won) return Best;
+  std::set<std::string> Seen{KeyOf(First, Start)};
+  std::deque<std::pair<TMap, TGridPoint>> Todo;
+  Todo.emplace_back(First, Start);
+  while (!Todo.empty()) {
+    auto [M, P] = Todo.front();
+    Todo.pop_front();
+    for (const THop H : AllHops) {
+      int32_t dRow, dCol;
+      HopStep(H, dRow, dCol);
+      const THopPlan Plan = PlanHop(M, P.Row, P.Col, dRow, dCol);
+      if (!Plan.Moves) continue;
+      TMap Next = M;
+      Next.MarkVisited(Plan.Row, Plan.Col);
+      const TEntryEffect Effect = Next.TriggerCell(Plan.Row, Plan.Col);
+      if (Effect.Won || Effect.ExitShut) Note(Next.VisitCount);
+      if (Effect.Won) continue;
+      const TGridPoint Q = MakeGridPoint(Plan.Row, Plan.Col);
+      if (Seen.insert(KeyOf(Next, Q)).second) Todo.emplace_back(std::move(Next), Q);
+    }
+  }
+  return Best;
+}
+
+// A random level of up to 3 x 4 cells: heights 0 to 3, every kind, areas
+// that may reach past the grid.
+std::string RandomLevel(std::mt19937& Random) {
+  auto Pick = [&Random](int Low, int High) {
+    return std::uniform_int_distribution<int>(Low, High)(Random);
+  };
+  const int Rows = Pick(1, 4), Cols = Pick(2, 4);
+  std::vector<TArea> Areas;
+  for (int i = 0; i < 4; i++) {
+    const int r = Pick(-1, Rows - 1), c = Pick(-1, Cols - 1);
+    Areas.push_back(TArea{r, c, r + Pick(0, 2), c + Pick(0, 2)});
+  }
+  const char Kinds[] = "....ECCDRW";
+  std::vector<std::string> Lines;
+  const int StartRow = Pick(0, Rows - 1), StartCol = Pick(0, Cols - 1);
+  for (int r = 0; r < Rows; r++) {
+    std::string Line;
+    for (int c = 0; c < Cols; c++) {
+      char Kind = Kinds[Pick(0, 9)];
+      if (r == StartRow && c == StartCol) Kind = 'P';
+      Line += std::to_string(Pick(0, 3)) + Kind + std::to_string(Pick(0, 4)) + " ";
+    }
+    Lines.push_back(Line);
+  }
+  return LevelText(Pick(-1, 6), Areas, Lines);
+}
+
+// Plays a path on a copy of the level by the rules alone; the count with
+// which its last hop entered an exit, or -1.
+int32_t ReplayOnRules(const TMap& Level, const std::vector<THop>& Path, bool& Won) {
+  TMap M = Level;
+  TGridPoint P = StartCell(M);
+  M.MarkVisited(P.Row, P.Col);
+  TEntryEffect Last = M.TriggerCell(P.Row, P.Col);
+  for (const THop H : Path) {
+    int32_t dRow, dCol;
+    HopStep(H, dRow, dCol);
+    const THopPlan Plan = PlanHop(M, P.Row, P.Col, dRow, dCol);
+    if (!Plan.Moves) return -1;
+    P = MakeGridPoint(Plan.Row, Plan.Col);
+    M.MarkVisited(P.Row, P.Col);
+    Last = M.TriggerCell(P.Row, P.Col);
+  }
+  Won = Last.Won;
+  return (Last.Won || Last.ExitShut) ? M.VisitCount : -1;
+}
+
+TEST(Solver, AgreesWithAnExhaustiveSearchOnRandomLevels) {
+  TTempDir Dir;
+  std::mt19937 Random(20261218);
+  int Winnable = 0, TooLow = 0, Unreachable = 0;
+  for (int i = 0; i < 1500; i++) {
+    const std::string Text = RandomLevel(Random);
+    const TMap Level = LoadLevel(Dir.Write("random.txt", Text));
+    const TSolution S = Solve(Level);
+    const int32_t Expected = ExhaustiveBest(Level);
+    ASSERT_TRUE(S.BestProven) << Text;
+    ASSERT_EQ(S.Best, Expected) << Text;
+    if (Expected < 0) {
+      EXPECT_EQ(S.Verdict, TVerdict::NoExitReachable) << Text;
+      Unreachable++;
+      continue;
+    }
+    EXPECT_EQ(S.Verdict, Expected <= Level.VisitLimit ? TVerdict::Won : TVerdict::LimitTooLow)
+        << Text;
+    bool Won = false;
+    EXPECT_EQ(ReplayOnRules(Level, S.Path, Won), S.Best) << Text;
+    EXPECT_EQ(Won, S.Verdict == TVerdict::Won) << Text;
+    (S.Verdict == TVerdict::Won ? Winnable : TooLow)++;
+  }
+  // The sample must exercise every verdict to mean anything.
+  EXPECT_GT(Winnable, 50);
+  EXPECT_GT(TooLow, 10);
+  EXPECT_GT(Unreachable, 10);
+}
+
+// -------------------------------------------------------------- the bound
+
+TEST(Solver, SaysWhenItStopsAtTheBound) {
+  TTempDir Dir;
+  // An open field of 6 x 6 with the exit in the far corner: 10 visits.
+  std::vector<std::string> Rows(6, "1.0 1.0 1.0 1.0 1.0 1.0");
+  Rows[0] = "1P0 1.0 1.0 1.0 1.0 1.0";
+  Rows[5] = "1.0 1.0 1.0 1.0 1.0 1E0";
+  const TMap Level = LoadLevel(Dir.Write("field.txt", LevelText(20, {}, Rows)));
+  const TSolution Full = Solve(Level);
+  ASSERT_EQ(Full.Verdict, TVerdict::Won);
+  EXPECT_EQ(Full.Best, 10);
+  EXPECT_TRUE(Full.BestProven);
+
+  TSolveOptions Tight;
+  Tight.MaxStates = 8;
+  const TSolution Cut = Solve(Level, Tight);
+  EXPECT_TRUE(Cut.HitBound);
+  EXPECT_FALSE(Cut.BestProven);
+  EXPECT_LE(Cut.LowerBound, 10) << "the bound it reports must hold";
+  EXPECT_NE(Cut.Reason.find("bound of 8 states"), std::string::npos) << Cut.Reason;
+  if (Cut.Best >= 0) {
+    EXPECT_GE(Cut.Best, 10);
+  }
+}
+
+// ------------------------------------------------------------- the command
+
+struct TToolRun {
+  int Status;
+  std::string Out, Err;
+};
+
+TToolRun RunTool(const std::vector<std::string>& Args) {
+  std::ostringstream Out, Err;
+  const int Status = RunSolveTool(Args, Out, Err);
+  return TToolRun{Status, Out.str(), Err.str()};
+}
+
+TEST(SolveTool, ReportsTitleLimitBestAndPath) {
+  TTempDir Dir;
+  const std::string File = Dir.Write(
+      "lift.txt",
+      LevelText(5, {{0, 2, 0, 3}}, {"1P0 1R1 1.0 1.0", "1.0 1W0 0.0 3E0"}, "The Lift"));
+  const TToolRun R = RunTool({File});
+  EXPECT_EQ(R.Status, SolveAllWon) << R.Err;
+  EXPECT_EQ(R.Out, File + ": \"The Lift\"\n"
+                          "  limit 5; won with 3 visits (proven minimum)\n"
+                          "  path: C+ C+ C+ R+\n");
+  EXPECT_EQ(R.Err, "");
+}
+
+TEST(SolveTool, FoldersAreSearchedRecursivelyInNameOrder) {
+  TTempDir Dir;
+  Dir.Write("maps/b/Second.txt", LevelText(1, {}, {"1P0 1.0 1E0"}, "Too far"));
+  Dir.Write("maps/a.txt", LevelText(5, {}, {"1P0 1E0"}, "Next door"));
+  Dir.Write("maps/C/third", LevelText(5, {}, {"1P0 1W0 1E0"}, "Walled"));
+  const TToolRun R = RunTool({(Dir.Path() / "maps").string()});
+  EXPECT_EQ(R.Status, SolveSomeLost) << R.Out << R.Err;
+  const size_t A = R.Out.find("\"Next door\"");
+  const size_t B = R.Out.find("\"Too far\"");
+  const size_t C = R.Out.find("\"Walled\"");
+  ASSERT_NE(A, std::string::npos) << R.Out;
+  ASSERT_NE(B, std::string::npos) << R.Out;
+  ASSERT_NE(C, std::string::npos) << R.Out;
+  EXPECT_LT(A, B);
+  EXPECT_LT(B, C);
+  EXPECT_NE(R.Out.find("won with 1 visit (proven minimum)"), std::string::npos) << R.Out;
+  EXPECT_NE(R.Out.find("cannot be won: limit too low: best 2"), std::string::npos) << R.Out;
+  EXPECT_NE(R.Out.find("cannot be won: no exit reachable: walls cut off every exit"),
+            std::string::npos)
+      << R.Out;
+}
+
+TEST(SolveTool, MalformedFilesAreNamedWithTheirLine) {
+  struct {
+    const char* Text;
+    int Line;
+    const char* Says;
+  } Cases[] = {
+      {"T\nC\nfive\n0\n1 1\n-\n   1P0\n", 3, "the visit limit: \"five\" is not a whole number"},
+      {"T\nC\n5\n1\n1 0 0 x 0\n1 1\n-\n   1P0\n", 5, "area definition 1: \"x\""},
+      {"T\r\nC\r\n5\r\n0\r\n2 +\r\n-\r\n   1P0\r\n", 5, "the number of columns: \"+\""},
+      {"T\rC\r5\r0\r\r\r1 99999999999\r-\r   1P0\r", 7, "\"99999999999\""},
+      {"T\nC\n5\n0\n0 4\n-\n", 5, "a grid of 0 rows and 4 columns cannot be played"},
+      {"T\nC\n5\n0\n2 2000\n-\n", 5, "2000 columns cannot be played"},
+      {"", 1, "a grid of 0 rows and 0 columns"},
+  };
+  for (const auto& C : Cases) {
+    TTempDir Dir;
+    const std::string File = Dir.Write("bad.txt", C.Text);
+    const TToolRun R = RunTool({File});
+    EXPECT_EQ(R.Status, SolveBadInput) << C.Text;
+    const std::string Prefix = File + ":" + std::to_string(C.Line) + ": error: ";
+    EXPECT_EQ(R.Err.rfind(Prefix, 0), 0u) << R.Err;
+    EXPECT_NE(R.Err.find(C.Says), std::string::npos) << R.Err;
+    EXPECT_EQ(R.Out, "");
+  }
+}
+
+TEST(SolveTool, AMalformedFileDoesNotHideTheOthers) {
+  TTempDir Dir;
+  const std::string Good = Dir.Write("maps/1.txt", LevelText(5, {}, {"1P0 1E0"}, "Fine"));
+  Dir.Write("maps/2.txt", "T\nC\nfive\n");
+  const TToolRun R = RunTool({(Dir.Path() / "maps").string()});
+  EXPECT_EQ(R.Status, SolveBadInput);
+  EXPECT_NE(R.Out.find("\"Fine\""), std::string::npos);
+  EXPECT_NE(R.Err.find("2.txt:3: error"), std::string::npos) << R.Err;
+}
+
+TEST(SolveTool, UnreadableInputAndBadArguments) {
+  TTempDir Dir;
+  const TToolRun Missing = RunTool({(Dir.Path() / "nothing-here").string()});
+  EXPECT_EQ(Missing.Status, SolveBadInput);
+  EXPECT_NE(Missing.Err.find("nothing-here: error: no such file or folder"), std::string::npos);
+  EXPECT_EQ(RunTool({}).Status, SolveBadInput);
+  EXPECT_EQ(RunTool({"--max-states"}).Status, SolveBadInput);
+  EXPECT_EQ(RunTool({"--max-states", "0", "x"}).Status, SolveBadInput);
+  EXPECT_EQ(RunTool({"--max-states", "many", "x"}).Status, SolveBadInput);
+  const TToolRun Help = RunTool({"--help"});
+  EXPECT_EQ(Help.Status, 0);
+  EXPECT_NE(Help.Out.find("usage: quendal-solve"), std::string::npos);
+}
+
+TEST(SolveTool, SaysWhenTheSearchStoppedAtTheBound) {
+  TTempDir Dir;
+  std::vector<std::string> Rows(6, "1.0 1.0 1.0 1.0 1.0 1.0");
+  Rows[0] = "1P0 1.0 1.0 1.0 1.0 1.0";
+  Rows[5] = "1.0 1.0 1.0 1.0 1.0 1E0";
+  const std::string File = Dir.Write("field.txt", LevelText(20, {}, Rows, "Field"));
+  const TToolRun R = RunTool({"--max-states", "8", File});
+  EXPECT_NE(R.Out.find("stopped at the bound of 8 states"), std::string::npos) << R.Out;
+  EXPECT_EQ(R.Out.find("proven minimum"), std::string::npos) << R.Out;
+}
+
+TEST(SolveTool, TheCommandExitsWithItsStatus) {
+  const auto Tool = std::filesystem::path(QUENDAL_BINARY_DIR) / "tools/quendal-solve";
+  ASSERT_TRUE(std::filesystem::exists(Tool)) << "build the quendal-solve target first";
+  TTempDir Dir;
+  const std::string Won = Dir.Write("won.txt", LevelText(5, {}, {"1P0 1E0"}));
+  const std::string Lost = Dir.Write("lost.txt", LevelText(0, {}, {"1P0 1.0 1E0"}));
+  const std::string Bad = Dir.Write("bad.txt", "T\nC\nfive\n");
+  auto Run = [&](const std::string& File) {
+    const std::string Command =
+        "\"" + Tool.string() + "\" \"" + File + "\" >/dev/null 2>&1";
+    const int Raw = std::system(Command.c_str());
+    return WIFEXITED(Raw) ? WEXITSTATUS(Raw) : -1;
+  };
+  EXPECT_EQ(Run(Won), 0);
+  EXPECT_EQ(Run(Lost), 1);
+  EXPECT_EQ(Run(Bad), 2);
+}
+
+// ---------------------------------------------- the check and the loader
+
+TEST(LevelCheckDeathTest, WhatTheCheckRefusesTheLoaderStopsOn) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const char* Malformed[] = {
+      "T\nC\nfive\n0\n1 1\n-\n   1P0\n",
+      "T\nC\n5\n1\n1 0 0 x 0\n1 1\n-\n   1P0\n",
+      "T\nC\n5\n0\n2 +\n-\n   1P0\n",
+      "T\nC\n5\n0\n1 99999999999\n-\n   1P0\n",
+      "T\nC\n2147483648\n0\n1 1\n-\n   1P0\n",
+  };
+  for (const char* Text : Malformed) {
+    TTempDir Dir;
+    const std::string File = Dir.Write("bad.txt", Text);
+    EXPECT_FALSE(CheckLevelFile(File).Ok) << Text;
+    EXPECT_EXIT(
+        {
+          setenv("SDL_VIDEODRIVER", "dummy", 1);  // the report, without a box to click
+          LoadLevel(File);
+        },
+        ::testing::ExitedWithCode(ErrorInvalidNumber), "Runtime error 106")
+        << Text;
+  }
+}
+
+TEST(LevelCheck, WhatTheCheckAcceptsTheLoaderReadsTheSame) {
+  const char* Good[] = {
+      "T\nC\n5\n0\n1 1\n-\n   1P0\n",
+      "T\nC\n-2147483648 trailing words\n0\n1\n1\n-\n   1P0\n",  // rows, columns on two lines
+      "T\rC\r+7\r1\r1 0 0 0 0\r2 2\r-\r   1P0  1E1\r",
+      "T\r\nC\r\n3\r\n12\r\n1 0 0 0 0\r\n2 3\r\n",  // ends inside the area list: zeros follow
+      "T\nC\n5\n0\n1 3\n-\n   1P0  1E0  1.0  and more text beyond the last cell\n",
+      "only a title",
+  };
+  for (const char* Text : Good) {
+    TTempDir Dir;
+    const std::string File = Dir.Write("good.txt", Text);
+    const TLevelCheck Check = CheckLevelFile(File);
+    const TMap M = LoadLevel(File);
+    if (!M.HasGrid()) {
+      EXPECT_FALSE(Check.Ok) << Text << "\nthe game refuses a level without a grid";
+      continue;
+    }
+    ASSERT_TRUE(Check.Ok) << Text << "\n" << Check.Message;
+    EXPECT_EQ(Check.VisitLimit, M.VisitLimit) << Text;
+    EXPECT_EQ(Check.Rows, M.RowHigh + 1) << Text;
+    EXPECT_EQ(Check.Cols, M.ColHigh + 1) << Text;
+  }
+}
+
+}  // namespace
