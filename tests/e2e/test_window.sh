@@ -22,11 +22,15 @@ xprop -root -remove _MOTIF_WM_HINTS
 
 background="71,64,51"  # the clear colour (0.28, 0.25, 0.2)
 
-# yellow_share FILE X Y W H: the share of golden-yellow pixels (the
-# highlighted menu entry) in a rectangle of a screenshot.
-yellow_share() {
-  convert "$1" -crop "${4}x${5}+${2}+${3}" +repage \
-    -fx "(r>0.8 && g>0.55 && b<0.45) ? 1 : 0" -format "%[fx:mean]" info:
+# yellow_row FILE: the mean row of the golden-yellow pixels (the highlighted
+# menu entry) in the lower left quarter of a screenshot, where the main menu
+# lies; "none" when there are none.
+yellow_row() {
+  convert "$1" -crop 512x384+0+384 +repage \
+    -fx "(r>0.8 && g>0.55 && b<0.45) ? 1 : 0" -resize '1x384!' -depth 16 txt:- |
+    sed -n 's/^0,\([0-9]*\): *(\([0-9.]*\).*/\1 \2/p' |
+    awk '{ sum += $2; weighted += $2 * $1 }
+      END { if (sum > 0) printf "%.1f\n", 384 + weighted / sum; else print "none" }'
 }
 
 # corner FILE: which corner of the border is lit (TL, TR, BL, BR), or "none"
@@ -72,13 +76,12 @@ sleep 0.1
 xdotool keyup Down
 sleep 0.5
 shot "$work/after.png"
-choose_before=$(yellow_share "$work/before.png" 40 642 200 17)
-options_before=$(yellow_share "$work/before.png" 40 663 200 17)
-choose_after=$(yellow_share "$work/after.png" 40 642 200 17)
-options_after=$(yellow_share "$work/after.png" 40 663 200 17)
-awk -v cb="$choose_before" -v ob="$options_before" -v ca="$choose_after" -v oa="$options_after" \
-  'BEGIN { exit !(cb > 0.05 && ob < 0.01 && ca < 0.01 && oa > 0.05) }' ||
-  fail "the down arrow did not move the highlight (yellow before $choose_before/$options_before, after $choose_after/$options_after)"
+row_before=$(yellow_row "$work/before.png")
+row_after=$(yellow_row "$work/after.png")
+# One entry further down: a line of menu text lower.
+awk -v b="$row_before" -v a="$row_after" \
+  'BEGIN { exit !(b != "none" && a != "none" && a - b > 10 && a - b < 40) }' ||
+  fail "the down arrow did not move the highlight one entry down (row $row_before, then $row_after)"
 echo "ok: a key press reaches the game"
 
 # Mouse moves: the lit corner of the border shows the cursor's quadrant.
