@@ -99,6 +99,8 @@ start_game '2\r\n1\r\n0\r\n0\r\n'
 wait_window
 expect_state "800x600 full screen" 800 600 800x600
 wait_pixel 400 300 "$background"
+where=$(xdotool getmouselocation | awk '{print $1, $2}')
+[ "$where" = "x:400 y:300" ] || fail "the cursor starts at $where, not the centre of 800x600"
 sleep 1  # the main menu slides in
 # "options" is below the highlighted "choose level"; its first entry, the
 # display mode, steps to the next mode; the escape key applies it.

@@ -64,6 +64,9 @@ grep -q '^_NET_WM_STATE(ATOM) = .*_NET_WM_STATE_ABOVE' <<<"$props" ||
   fail "the window is not always on top"
 grep -q 'Icon (64 x 64)' <<<"$props" || fail "the window has no 64 x 64 icon"
 echo "ok: window at (0, 0), 1024 x 768, undecorated, on top, titled, with its icon"
+where=$(xdotool getmouselocation | awk '{print $1, $2}')
+[ "$where" = "x:512 y:384" ] || fail "the cursor starts at $where, not the centre"
+echo "ok: the cursor starts at the centre of the screen"
 
 # A key press: the main menu starts with "choose level" highlighted; the down
 # arrow moves the highlight to "options" below it.
