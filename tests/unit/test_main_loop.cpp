@@ -16,6 +16,8 @@ namespace {
 class MainLoop : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Pages without menu files: the menus run in every step but hold no entries.
+    LoadMenus();
     TotalTime = 0;
     AnimPhase = 0;
     LevelComplete = false;
@@ -127,8 +129,6 @@ TEST_F(MainLoop, EndLevelFreesTheLevelObjects) {
 // growing out of the ground) only while playing or won.
 TEST_F(MainLoop, WhatEachStateAdvances) {
   test::TTempDir Dir;
-  TMenu Menu;
-  MainMenu = &Menu;
   struct {
     const char* State;
     bool MenuShown, Won;
@@ -141,7 +141,7 @@ TEST_F(MainLoop, WhatEachStateAdvances) {
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.State);
     ASSERT_TRUE(StartLevel(Dir.Write("a.txt", Level)));
-    Menu.Visible = C.MenuShown;
+    MainMenu->Visible = C.MenuShown;
     LevelComplete = C.Won;
     const float Time = TotalTime;
     for (int i = 0; i < 10; i++) UpdateGame(25.0f);
@@ -153,7 +153,6 @@ TEST_F(MainLoop, WhatEachStateAdvances) {
     else
       EXPECT_EQ(Z, 0.0f);
   }
-  MainMenu = nullptr;
 }
 
 }  // namespace
