@@ -5,8 +5,10 @@
 // The game draws each cell as a square two glyph units wide but moves the pen
 // only 1.2 units per character, and the overlay stretches that square to the
 // window's shape (4:3 for the usual modes). So the glyphs are rendered
-// narrower than they are tall by the inverse of that stretch, and no wider
+// narrower than they are tall by the inverse of that stretch (then widened a
+// little, which reads better at the small sizes of the overlay), and no wider
 // than the pen advance minus a small gap, so that neighbours never touch.
+// A monospaced face suits the fixed pen: its letters are made to sit evenly.
 //
 // Usage: gen_font <run folder>. Output is the same bytes on every run.
 #include <ft2build.h>
@@ -33,9 +35,9 @@ constexpr int ImageSize = 256;            // N: side of the square image in pixe
 constexpr int CellSize = ImageSize / 8;   // one glyph cell
 constexpr double Margin = 1.0;            // empty pixels kept at the cell's top and bottom
 constexpr double PenAdvance = 0.6;        // the pen step as a fraction of the cell width
-constexpr double Gap = 0.12;              // least space between neighbours, in cells
+constexpr double Gap = 0.06;              // least space between neighbours, in cells
 constexpr double ScreenStretch = 4.0 / 3.0;  // how much wider than tall a cell is shown
-constexpr double Widen = 1.15;            // a little extra width: clearer at small sizes
+constexpr double Widen = 1.4;             // wider than natural: clearer at small sizes
 
 const char* const FontFiles[] = {
     "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf",

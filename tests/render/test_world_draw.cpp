@@ -353,3 +353,38 @@ TEST_F(WorldDrawTest, PlayerArrowPointsTheAimAndSpheresFollow) {
   glGetIntegerv(GL_TEXTURE_BINDING_2D, &Bound);
   EXPECT_EQ(static_cast<uint32_t>(Bound), PlayerTexture);
 }
+
+// The arrow is turned by -90 degrees for row + 1, 90 for row - 1, 0 for
+// column + 1 and 180 for column - 1, so its mesh must point along +Y (the
+// column direction) for the arrow to lie along the aim: longer along the aim
+// than across it, its tip ahead of its middle.
+TEST_F(WorldDrawTest, AimArrowLiesAlongTheAim) {
+  LoadRow(5, "1P0 1.0 1.0");
+  Player = std::make_unique<TPlayer>();
+  Player->Position = MakeVector(0, 0, 0);
+  glLoadIdentity();  // top view: window X is world X, window Y is world Y
+  struct TCase {
+    int AimRow, AimCol;
+  } Cases[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+  for (const TCase& C : Cases) {
+    Player->AimRow = C.AimRow;
+    Player->AimCol = C.AimCol;
+    const auto Arrow =
+        WithColour(CapturePolygons([&] { Player->Draw(); }), {0.5f, 0.5f, 0.5f});
+    ASSERT_FALSE(Arrow.empty());
+    float Along0 = 1e9f, Along1 = -1e9f, Across0 = 1e9f, Across1 = -1e9f;
+    for (const auto& P : Arrow)
+      for (const auto& V : P.Vertices) {
+        const float X = (V.X - 128) / 64, Y = (V.Y - 128) / 64;
+        const float Along = X * C.AimRow + Y * C.AimCol;
+        const float Across = -X * C.AimCol + Y * C.AimRow;
+        Along0 = std::min(Along0, Along), Along1 = std::max(Along1, Along);
+        Across0 = std::min(Across0, Across), Across1 = std::max(Across1, Across);
+      }
+    EXPECT_GT(Along1 - Along0, (Across1 - Across0) * 1.2f)
+        << "aim " << C.AimRow << "," << C.AimCol << ": " << Along1 - Along0 << " along, "
+        << Across1 - Across0 << " across";
+    // The tip is the point farthest out: beyond the arrow's middle (0.7).
+    EXPECT_GT(Along1 - 0.7f, 0.7f - Along0) << "aim " << C.AimRow << "," << C.AimCol;
+  }
+}
