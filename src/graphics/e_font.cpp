@@ -58,8 +58,13 @@ uint32_t LoadFontTexture(const std::string& FileName, int32_t& TextureSize) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   if (N > 0) {
+    // Rows of N bytes are packed without padding, whatever N is; the
+    // alignment that other uploads expect is put back afterwards.
+    GLint Alignment = 4;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &Alignment);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     gluBuild2DMipmaps(GL_TEXTURE_2D, GL_ALPHA, N, N, GL_ALPHA, GL_UNSIGNED_BYTE, Pixels.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, Alignment);
   }
   return Name;
 }

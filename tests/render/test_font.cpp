@@ -151,6 +151,34 @@ TEST_F(FontTest, LoadsTheImageTopRowFirst) {
   EXPECT_EQ(Format, GL_ALPHA);
 }
 
+// A side that is not a multiple of 4 still reads row by row, and the unpack
+// alignment that the picture textures rely on is left as it was.
+TEST_F(FontTest, OddSidesLoadUnpaddedAndLeaveTheAlignment) {
+  TTempDir Dir;
+  // A 5 x 5 image with only its left column opaque.
+  std::string Bytes = FontFile(5, 0);
+  for (int i = 0; i < 25; i++) Bytes += static_cast<char>(i % 5 == 0 ? 255 : 0);
+  const std::string File = Dir.Write("font.fnt", Bytes);
+  int32_t Size = 0;
+  ASSERT_NE(LoadFontTexture(File, Size), 0u);
+  EXPECT_EQ(Size, 5);
+  GLint Alignment = 0;
+  glGetIntegerv(GL_UNPACK_ALIGNMENT, &Alignment);
+  EXPECT_EQ(Alignment, 4);
+  // gluBuild2DMipmaps scales the side to a power of two: the left column
+  // stays opaque in every row and the right one clear.
+  GLint Width = 0;
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &Width);
+  ASSERT_GE(Width, 4);
+  std::vector<uint8_t> Alpha(static_cast<size_t>(Width) * Width);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_ALPHA, GL_UNSIGNED_BYTE, Alpha.data());
+  for (int y = 0; y < Width; y++) {
+    EXPECT_GT(Alpha[static_cast<size_t>(y) * Width], 100) << y;
+    EXPECT_LT(Alpha[static_cast<size_t>(y) * Width + Width - 1], 20) << y;
+  }
+}
+
 TEST_F(FontTest, MissingFileGivesNoTextureAndLeavesTheSizeAlone) {
   TTempDir Dir;
   int32_t Size = 77;
