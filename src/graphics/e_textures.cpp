@@ -78,13 +78,15 @@ uint32_t LoadBmpTexture(const std::string& FileName) {
   if (HeadersSize + TableSize > FileSize) return 0;
   File.seekg(static_cast<std::streamoff>(HeadersSize + TableSize), std::ios::beg);
 
-  // Rows are laid out as GL's default unpack alignment reads them: each
-  // padded to a multiple of 4 bytes. Widths whose rows need no padding (every
-  // power of two from 4 up) are exactly width x height tight pixels.
-  const uint64_t RowBytes = (uint64_t(Width) * 3 + 3) / 4 * 4;
-  const uint64_t Needed = RowBytes * uint64_t(Height);
+  // The pixels are handled as width x height tightly packed triples, which
+  // is also how GL's default unpack alignment of 4 reads them only when a row
+  // needs no padding (every power-of-two width from 4 up). Rows with padding
+  // are refused: GLU's rescaling of such images misreads them and can read
+  // past the end of the buffer.
+  if (Width % 4 != 0) return 0;
+  const uint64_t Needed = uint64_t(Width) * uint64_t(Height) * 3;
   const uint64_t DataSize = ImageSize != 0 ? ImageSize : Needed;
-  if (DataSize < Needed) return 0;
+  if (DataSize < Needed || Needed > 0x7FFFFFFF) return 0;
   if (HeadersSize + TableSize + DataSize > FileSize) return 0;
 
   std::vector<uint8_t> Pixels(static_cast<size_t>(DataSize));
@@ -92,8 +94,7 @@ uint32_t LoadBmpTexture(const std::string& FileName) {
     return 0;
   File.close();
 
-  for (int32_t Row = 0; Row < Height; Row++)
-    SwapRedBlue(Pixels.data() + RowBytes * uint64_t(Row), Width);
+  SwapRedBlue(Pixels.data(), Width * Height);
   return CreateTexture(static_cast<uint16_t>(Width), static_cast<uint16_t>(Height),
                        Pixels.data());
 }
