@@ -6,3 +6,5 @@ bash "$top/scripts/deps.sh"
 bash "$top/scripts/build.sh"
 cd "$top/build"
 ctest --output-on-failure -j"$(nproc)" "$@"
+# The loader fuzzers, briefly: any crash or sanitizer report fails the run.
+bash "$top/scripts/fuzz.sh" 15

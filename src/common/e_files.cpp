@@ -8,7 +8,7 @@
 
 namespace quendal {
 
-uint32_t CodeLocation(const std::source_location& Where) {
+uint32_t CodeLocation(const TCodeSite& Where) {
   // FNV-1a of the file name and line: stable from build to build, and
   // different for every place that can fail.
   uint32_t Hash = 2166136261u;
@@ -29,7 +29,7 @@ std::string RuntimeErrorText(int Code, uint32_t Location) {
 
 TRunErrorHook RunErrorHook = nullptr;
 
-void RunError(int Code, std::source_location Where) {
+void RunError(int Code, TCodeSite Where) {
   if (RunErrorHook) RunErrorHook(Code);
   const std::string Text = RuntimeErrorText(Code, CodeLocation(Where));
   ShowErrorBox("Error", Text);
@@ -43,7 +43,7 @@ int OpenErrorCode() { return errno != 0 ? errno : 2; }
 
 // ---------------------------------------------------------------- text reader
 
-TTextReader::TTextReader(const std::string& FileName, std::source_location Where) {
+TTextReader::TTextReader(const std::string& FileName, TCodeSite Where) {
   errno = 0;
   File = std::fopen(FileName.c_str(), "rb");
   if (!File) RunError(OpenErrorCode(), Where);
@@ -79,7 +79,7 @@ std::string TTextReader::ReadLine() {
 
 void TTextReader::SkipLine() { ReadLine(); }
 
-int32_t TTextReader::ReadInt(std::source_location Where) {
+int32_t TTextReader::ReadInt(TCodeSite Where) {
   int ch = Peek();
   while (ch != EOF && ch < 33) {
     Get();
@@ -112,7 +112,7 @@ int32_t TTextReader::ReadInt(std::source_location Where) {
 
 // -------------------------------------------------------------- binary reader
 
-TBinaryReader::TBinaryReader(const std::string& FileName, std::source_location Where) {
+TBinaryReader::TBinaryReader(const std::string& FileName, TCodeSite Where) {
   errno = 0;
   File = std::fopen(FileName.c_str(), "rb");
   if (!File) RunError(OpenErrorCode(), Where);
@@ -122,7 +122,7 @@ TBinaryReader::~TBinaryReader() {
   if (File) std::fclose(File);
 }
 
-void TBinaryReader::Read(void* Buffer, size_t Count, std::source_location Where) {
+void TBinaryReader::Read(void* Buffer, size_t Count, TCodeSite Where) {
   if (Count == 0) return;
   if (std::fread(Buffer, 1, Count, File) != Count) RunError(ErrorReadPastEnd, Where);
 }
@@ -149,24 +149,24 @@ uint64_t TBinaryReader::Size() {
   return End < 0 ? 0 : static_cast<uint64_t>(End);
 }
 
-uint16_t TBinaryReader::ReadU16(std::source_location Where) {
+uint16_t TBinaryReader::ReadU16(TCodeSite Where) {
   unsigned char b[2];
   Read(b, 2, Where);
   return static_cast<uint16_t>(b[0] | (b[1] << 8));
 }
 
-uint32_t TBinaryReader::ReadU32(std::source_location Where) {
+uint32_t TBinaryReader::ReadU32(TCodeSite Where) {
   unsigned char b[4];
   Read(b, 4, Where);
   return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
          (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
 }
 
-int32_t TBinaryReader::ReadI32(std::source_location Where) {
+int32_t TBinaryReader::ReadI32(TCodeSite Where) {
   return static_cast<int32_t>(ReadU32(Where));
 }
 
-float TBinaryReader::ReadF32(std::source_location Where) {
+float TBinaryReader::ReadF32(TCodeSite Where) {
   const uint32_t Bits = ReadU32(Where);
   float Value;
   std::memcpy(&Value, &Bits, sizeof Value);
@@ -175,7 +175,7 @@ float TBinaryReader::ReadF32(std::source_location Where) {
 
 // ---------------------------------------------------------------- text writer
 
-TTextWriter::TTextWriter(const std::string& FileName, std::source_location Where) {
+TTextWriter::TTextWriter(const std::string& FileName, TCodeSite Where) {
   errno = 0;
   File = std::fopen(FileName.c_str(), "wb");
   if (!File) RunError(OpenErrorCode(), Where);
@@ -190,7 +190,7 @@ void TTextWriter::WriteLine(const std::string& Text) {
     RunError(ErrorDiskWrite);
 }
 
-void TTextWriter::Close(std::source_location Where) {
+void TTextWriter::Close(TCodeSite Where) {
   if (!File) return;
   const bool Failed = std::fflush(File) != 0 || std::ferror(File);
   std::fclose(File);

@@ -5,10 +5,25 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <source_location>
 #include <string>
+#include <version>
+#if defined(__cpp_lib_source_location)
+#include <source_location>
+#endif
 
 namespace quendal {
+
+// The place in the code that reports an error. Where the standard library
+// cannot name the caller's place, every place reads as one.
+#if defined(__cpp_lib_source_location)
+using TCodeSite = TCodeSite;
+#else
+struct TCodeSite {
+  static constexpr TCodeSite current() { return TCodeSite(); }
+  constexpr const char* file_name() const { return ""; }
+  constexpr uint32_t line() const { return 0; }
+};
+#endif
 
 inline constexpr int ErrorReadPastEnd = 100;     // binary file shorter than announced
 inline constexpr int ErrorDiskWrite = 101;       // a write or close that failed
@@ -18,12 +33,12 @@ inline constexpr int ErrorInvalidNumber = 106;   // a word that is not a whole n
 // characters + " at " + eight upper-case hexadecimal digits.
 std::string RuntimeErrorText(int Code, uint32_t Location);
 // The code location of a source position, as the report shows it.
-uint32_t CodeLocation(const std::source_location& Where);
+uint32_t CodeLocation(const TCodeSite& Where);
 
 // Shows the report in a message box captioned "Error" (skipped without a
 // display), writes it to standard error, and exits with Code. Never returns.
 [[noreturn]] void RunError(int Code,
-                           std::source_location Where = std::source_location::current());
+                           TCodeSite Where = TCodeSite::current());
 
 // When set, RunError calls it instead of reporting and exiting. The fuzzing
 // harness installs one that throws, so that a malformed file ends one run of
@@ -38,7 +53,7 @@ class TTextReader {
   // Opens FileName; a file that cannot be opened is a run-time error with the
   // system's error code.
   explicit TTextReader(const std::string& FileName,
-                       std::source_location Where = std::source_location::current());
+                       TCodeSite Where = TCodeSite::current());
   ~TTextReader();
   TTextReader(const TTextReader&) = delete;
   TTextReader& operator=(const TTextReader&) = delete;
@@ -49,7 +64,7 @@ class TTextReader {
   // to the next character below 33 (at most 32 characters) as a decimal
   // integer with an optional sign. 0 at the end of the file. Anything else is
   // run-time error 106.
-  int32_t ReadInt(std::source_location Where = std::source_location::current());
+  int32_t ReadInt(TCodeSite Where = TCodeSite::current());
   // Moves past the end of the current line.
   void SkipLine();
   bool Eof();
@@ -65,22 +80,22 @@ class TTextReader {
 class TBinaryReader {
  public:
   explicit TBinaryReader(const std::string& FileName,
-                         std::source_location Where = std::source_location::current());
+                         TCodeSite Where = TCodeSite::current());
   ~TBinaryReader();
   TBinaryReader(const TBinaryReader&) = delete;
   TBinaryReader& operator=(const TBinaryReader&) = delete;
 
   void Read(void* Buffer, size_t Count,
-            std::source_location Where = std::source_location::current());
+            TCodeSite Where = TCodeSite::current());
   // Reads as much as there is, up to Count bytes; returns the number read.
   size_t ReadSome(void* Buffer, size_t Count);
   void Seek(uint64_t Offset);
   uint64_t Size();      // the file's length in bytes
   uint64_t Position();
-  uint16_t ReadU16(std::source_location Where = std::source_location::current());
-  int32_t ReadI32(std::source_location Where = std::source_location::current());
-  uint32_t ReadU32(std::source_location Where = std::source_location::current());
-  float ReadF32(std::source_location Where = std::source_location::current());
+  uint16_t ReadU16(TCodeSite Where = TCodeSite::current());
+  int32_t ReadI32(TCodeSite Where = TCodeSite::current());
+  uint32_t ReadU32(TCodeSite Where = TCodeSite::current());
+  float ReadF32(TCodeSite Where = TCodeSite::current());
 
  private:
   std::FILE* File = nullptr;
@@ -92,14 +107,14 @@ class TBinaryReader {
 class TTextWriter {
  public:
   explicit TTextWriter(const std::string& FileName,
-                       std::source_location Where = std::source_location::current());
+                       TCodeSite Where = TCodeSite::current());
   ~TTextWriter();
   TTextWriter(const TTextWriter&) = delete;
   TTextWriter& operator=(const TTextWriter&) = delete;
 
   void WriteLine(const std::string& Text);
   // Closes the file, reporting a failed flush as error 101.
-  void Close(std::source_location Where = std::source_location::current());
+  void Close(TCodeSite Where = TCodeSite::current());
 
  private:
   std::FILE* File = nullptr;

@@ -122,8 +122,8 @@ TEST(TextWriter, WritesCrLfLines) {
 }
 
 TEST(RuntimeError, EveryPlaceHasItsOwnLocation) {
-  const auto Here = std::source_location::current();
-  const auto There = std::source_location::current();
+  const auto Here = TCodeSite::current();
+  const auto There = TCodeSite::current();
   EXPECT_NE(CodeLocation(Here), CodeLocation(There));
   EXPECT_EQ(CodeLocation(Here), CodeLocation(Here));
 }
