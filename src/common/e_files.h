@@ -16,7 +16,7 @@ namespace quendal {
 // The place in the code that reports an error. Where the standard library
 // cannot name the caller's place, every place reads as one.
 #if defined(__cpp_lib_source_location)
-using TCodeSite = TCodeSite;
+using TCodeSite = std::source_location;
 #else
 struct TCodeSite {
   static constexpr TCodeSite current() { return TCodeSite(); }
