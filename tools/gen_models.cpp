@@ -85,6 +85,13 @@ class TMesh {
     Triangle(Project(A, N), Project(C, N), Project(D, N));
   }
 
+  // A corner with normal N, textured as a point of a face facing Face.
+  TCorner Corner(TVec P, TVec N, TVec Face) const {
+    TCorner C = Project(P, Face);
+    C.N = N;
+    return C;
+  }
+
   // A quad with a normal given at each corner, counter-clockwise from outside.
   void Smooth(TVec A, TVec NA, TVec B, TVec NB, TVec C, TVec NC, TVec D, TVec ND) {
     const TVec Face = Unit(Cross(C - A, D - B));
@@ -247,19 +254,25 @@ TMesh CellModel() {
 // the same height, crowned by four steep spikes: nothing lands there.
 TMesh WallModel() {
   const double Top = LevelStep - 0.04;
-  TMesh M({-1, -1, -4 * LevelStep}, {1, 1, Top + 1.0});
+  TMesh M({-1, -1, -4 * LevelStep}, {1, 1, Top + 1.2});
   Extrude(M, ChamferedSquare(0.0), {{1.0, Top}, {1.0, -4 * LevelStep}}, false, true);
+  // Each spike's faces are shaded from dark at the foot to bright at the
+  // tip (its normals turn upward toward the point), so under the light from
+  // above the crown reads as four sharp points rather than a flat lid.
   auto Spike = [&](double CX, double CY, double Half, double Height) {
-    const TVec C0{CX - Half, CY - Half, Top}, C1{CX + Half, CY - Half, Top};
-    const TVec C2{CX + Half, CY + Half, Top}, C3{CX - Half, CY + Half, Top};
+    const TVec Base[4] = {{CX - Half, CY - Half, Top}, {CX + Half, CY - Half, Top},
+                          {CX + Half, CY + Half, Top}, {CX - Half, CY + Half, Top}};
     const TVec Tip{CX, CY, Top + Height};
-    M.Flat(C0, C1, Tip);
-    M.Flat(C1, C2, Tip);
-    M.Flat(C2, C3, Tip);
-    M.Flat(C3, C0, Tip);
+    for (int k = 0; k < 4; k++) {
+      const TVec& A = Base[k];
+      const TVec& B = Base[(k + 1) % 4];
+      const TVec Face = Unit(Cross(B - A, Tip - A));
+      const TVec Foot = Unit(Face + TVec{0, 0, -0.25});
+      M.Triangle(M.Corner(A, Foot, Face), M.Corner(B, Foot, Face), M.Corner(Tip, {0, 0, 1}, Face));
+    }
   };
   for (int i = 0; i < 2; i++)
-    for (int j = 0; j < 2; j++) Spike(-0.5 + i, -0.5 + j, 0.5, 1.0);
+    for (int j = 0; j < 2; j++) Spike(-0.5 + i, -0.5 + j, 0.5, 1.2);
   return M;
 }
 
@@ -275,14 +288,14 @@ TMesh ExitModel() {
     Disc.push_back({std::cos(A), std::sin(A), 0});
   }
   const double PlinthTop = -0.04;
-  Extrude(M, Disc, {{0.82, PlinthTop}, {0.9, -0.1}});
+  Extrude(M, Disc, {{0.62, PlinthTop}, {0.7, -0.1}});
 
   // The ring: a torus in the vertical plane through the cell's centre that
   // the camera looks straight into.
   const TVec Across = Unit({1, -1, 0});  // in the ring's plane, horizontal
   const TVec Up{0, 0, 1};
   const TVec Facing = Unit({-1, -1, 0});
-  const double Major = 1.05, Minor = 0.16;
+  const double Major = 1.0, Minor = 0.2;
   const TVec Centre{0, 0, PlinthTop + Major + Minor};
   const int Around = 28, Tube = 8;
   auto Point = [&](int i, int j) {

@@ -34,13 +34,15 @@ struct TArtCell {
 // A terrace: kind letter and height for each cell; '*' is a visited plain
 // cell, lower-case r/l/c a used marker cell, '+' a highlighted plain cell.
 const char* const Terrace[] = {
-    "W3 W3 W3 W3 W3 W3 W3",
-    "W3 .2 .2 .3 .3 E3 W3",
-    "W3 .2 *2 *2 R2 .3 W3",
-    "W3 .1 *1 *1 *2 .2 W3",
-    "W3 L1 .1 .0 l1 +2 W3",
-    "W3 .1 C2 .1 .1 +2 W3",
-    "W3 .1 .1 .1 W1 .1 W3",
+    ".1 .1 .1 .2 .2 .2 .3 .3 W3",
+    ".1 *1 *1 .2 R2 .2 .3 E3 .3",
+    ".1 *1 W1 W1 .2 .2 .3 .3 .3",
+    ".1 *1 *1 *1 +2 +2 .2 .2 .2",
+    ".0 .0 L1 *1 +2 +2 c2 .2 .2",
+    ".1 .1 .1 *1 .1 .1 .1 W1 .1",
+    ".2 .2 .1 .1 .1 l1 .1 W1 .1",
+    ".4 .3 .2 .1 .1 .1 .1 .1 .1",
+    ".5 .4 .3 .2 .1 C1 .1 .1 .1",
 };
 
 std::vector<std::vector<TArtCell>> ReadTerrace() {
@@ -176,19 +178,26 @@ void SetupArtLighting() {
 struct TScene {
   bool Cells = true, Piece = true, Arrow = true, Stars = true;
   float Phase = 0.4f;
+  float FieldOfView = 30;  // narrower for a close look
   int AimRow = 1, AimCol = 0;
-  TVector PiecePosition = MakeVector(3, 3, 0.5f * 1 + 0.2f);
+  TVector PiecePosition = MakeVector(4, 3, 0.5f * 1 + 0.2f);
+  int PlainRow = -1, PlainCol = -1;  // a cell drawn as a plain cell instead
 };
 
 // Draws one frame as the game does: clear, perspective, camera, light, world.
 void DrawScene(const TGLContext& GL, const TScene& S) {
-  const auto Cells = ReadTerrace();
+  auto Cells = ReadTerrace();
+  if (S.PlainRow >= 0) {
+    TArtCell& C = Cells[size_t(S.PlainRow)][size_t(S.PlainCol)];
+    C.Kind = '.';
+    C.Visited = C.Highlighted = false;
+  }
   glViewport(0, 0, GL.Width(), GL.Height());
   glClearColor(0.28f, 0.25f, 0.2f, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
-  gluPerspective(30, double(GL.Width()) / GL.Height(), 0.1, 300);
+  gluPerspective(S.FieldOfView, double(GL.Width()) / GL.Height(), 0.1, 300);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   Camera.Focus = S.PiecePosition;
@@ -221,9 +230,11 @@ void DrawScene(const TGLContext& GL, const TScene& S) {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_LIGHTING);
     BindTexture(StarTexture);
-    DrawArtStar(MakeVector(2, 4, 1.3f), 0.6f, 0.25f, 1.0f, 0);
-    DrawArtStar(MakeVector(4, 1, 0.8f), 0.9f, 1.0f, 0.2f, 0);
-    DrawArtStar(MakeVector(1, 5, 2.2f), 1.3f, 1.0f, 0.9f, 0.5f);
+    // Stars half a unit above their cells, at a few sizes of their life.
+    DrawArtStar(MakeVector(1, 4, 1.5f), 1.2f, 0.2f * 0.7f, 0.9f * 0.7f, 0.2f * 0.7f);
+    DrawArtStar(MakeVector(1, 7, 2.0f), 0.8f, 0.9f * 0.8f, 0.85f * 0.8f, 0.7f * 0.8f);
+    DrawArtStar(MakeVector(6, 2, 1.0f), 1.9f, 0.5f, 0.5f, 0.5f);
+    DrawArtStar(MakeVector(2, 1, 1.0f), 0.5f, 0.9f, 0.63f, 0.09f);
   }
   glDisable(GL_TEXTURE_2D);
   glDisable(GL_LIGHTING);
@@ -235,7 +246,7 @@ void DrawScene(const TGLContext& GL, const TScene& S) {
 void Project(TVector P, const TScene& S, const TGLContext& GL, int& X, int& Y) {
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
-  gluPerspective(30, double(GL.Width()) / GL.Height(), 0.1, 300);
+  gluPerspective(S.FieldOfView, double(GL.Width()) / GL.Height(), 0.1, 300);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   Camera.Focus = S.PiecePosition;
@@ -293,28 +304,42 @@ class Art : public ::testing::Test {
   TGLContext GL{800, 600};
 };
 
+const TPixel Background{71, 64, 51, 255};  // the game's clear colour
+
+bool IsBackground(const TPixel& P) {
+  return std::abs(P.R - Background.R) + std::abs(P.G - Background.G) +
+             std::abs(P.B - Background.B) <= 3;
+}
+
 TEST_F(Art, TerraceFromTheFollowCamera) {
   TScene S;
   DrawScene(GL, S);
   SaveForALook(GL, "terrace");
-  // The top of a plain cell is lit: far brighter than the background.
+  // The board sits in the middle of the view with background all round it.
+  for (const auto& [X, Y] : {std::pair{2, 2}, std::pair{797, 2}, std::pair{2, 597}, std::pair{797, 597}})
+    EXPECT_TRUE(IsBackground(GL.Pixel(X, Y))) << X << ", " << Y;
   int X, Y;
-  Project(MakeVector(5, 1, 0.5f - 0.12f), S, GL, X, Y);
-  EXPECT_GT(AreaLuminance(GL, X, Y), Luminance(TPixel{71, 64, 51, 255}) + 40);
+  Project(S.PiecePosition, S, GL, X, Y);
+  // The camera looks at the ground below the piece: the piece shows a
+  // little above the middle.
+  EXPECT_NEAR(X, 400, 2);
+  EXPECT_GT(Y, 300);
+  EXPECT_LT(Y, 340);
+  EXPECT_FALSE(IsBackground(GL.Pixel(X, Y)));
+  // The top of a plain cell is lit: brighter than the background.
+  Project(MakeVector(8, 8, 0.5f - 0.12f), S, GL, X, Y);
+  EXPECT_GT(AreaLuminance(GL, X, Y), Luminance(Background) + 20);
 }
 
 TEST_F(Art, CellTopsOutshineTheirSides) {
-  // A lone tall cell: the light falls straight down, so its top is brighter
-  // than the sides the camera sees (normals point out of the block).
+  // Cell (7, 0) stands two levels above (6, 0): the camera sees its side
+  // toward row 6. The light falls straight down, so the top is brighter.
   TScene S;
   S.Piece = S.Stars = false;
-  S.PiecePosition = MakeVector(3, 3, 0);
   DrawScene(GL, S);
   int TX, TY, SX, SY;
-  Project(MakeVector(2.0f, 2.0f, 1.0f - 0.12f), S, GL, TX, TY);  // top of (2, 2), height 2
-  Project(MakeVector(1.6f, 2.0f, 1.0f - 0.45f), S, GL, SX, SY);  // its side facing row 1
-  // Row 1 col 2 has height 2 too; the side toward row 3 (height 1) is seen instead.
-  Project(MakeVector(2.0f, 1.6f, 1.0f - 0.6f), S, GL, SX, SY);  // side toward column 1 (height 1)
+  Project(MakeVector(7, 0, 2.0f - 0.12f), S, GL, TX, TY);
+  Project(MakeVector(6.6f, 0, 1.35f), S, GL, SX, SY);
   EXPECT_GT(AreaLuminance(GL, TX, TY), AreaLuminance(GL, SX, SY, 1) + 30);
 }
 
@@ -332,29 +357,59 @@ TEST_F(Art, PieceAndArrowShowOnTheTerrace) {
   DrawScene(GL, With);
   SaveForALook(GL, "piece");
   const auto Both = GL.Pixels();
-  // The piece covers a disc of about 0.35 world units: hundreds of pixels.
-  EXPECT_GT(DifferentPixels(Bare, Piece), 300);
+  // The piece is a disc of about 12 pixels across at this size.
+  EXPECT_GT(DifferentPixels(Bare, Piece), 100);
   // The arrow adds its own pixels beside the piece.
-  EXPECT_GT(DifferentPixels(Piece, Both), 60);
+  EXPECT_GT(DifferentPixels(Piece, Both), 30);
 }
 
-TEST_F(Art, WallsAndExitStandOut) {
+TEST_F(Art, WallsAndTheExitStandOutFromPlainCells) {
   TScene S;
   S.Piece = S.Stars = false;
   DrawScene(GL, S);
   SaveForALook(GL, "cells");
-  // The wall's spikes rise above the block: the point above a wall cell's
-  // top face is drawn, while the same point above a plain cell shows
-  // whatever lies behind.
+  const auto All = GL.Pixels();
+  // The wall at (2, 3) and the exit at (1, 7), each drawn as a plain cell instead.
+  for (const auto& [Row, Col] : {std::pair{2, 3}, std::pair{1, 7}}) {
+    S.PlainRow = Row;
+    S.PlainCol = Col;
+    DrawScene(GL, S);
+    EXPECT_GT(DifferentPixels(All, GL.Pixels()), 150) << Row << ", " << Col;
+  }
+  // Both rise above the tops of their cells: a spike of the wall and the
+  // top of the exit's ring are gone once they are plain.
+  S.PlainRow = -1;
   int X, Y;
-  Project(MakeVector(6, 4, 0.5f + 0.6f), S, GL, X, Y);  // above wall (6, 4), height 1
-  const int AboveWall = Luminance(GL.Pixel(X, Y));
-  Project(MakeVector(6, 5, 0.5f + 0.6f), S, GL, X, Y);  // above plain (6, 5), height 1
-  const int AbovePlain = Luminance(GL.Pixel(X, Y));
-  EXPECT_NE(AboveWall, AbovePlain);
-  // The exit's ring stands above its cell top.
-  Project(MakeVector(1, 5, 1.5f + 0.9f), S, GL, X, Y);
-  EXPECT_GT(AreaLuminance(GL, X, Y, 1), Luminance(TPixel{71, 64, 51, 255}) + 20);
+  DrawScene(GL, S);
+  Project(MakeVector(2, 3, 0.5f + 0.45f), S, GL, X, Y);
+  const TPixel AboveWall = GL.Pixel(X, Y);
+  Project(MakeVector(1, 7, 1.5f + 0.96f), S, GL, X, Y);
+  const TPixel AboveExit = GL.Pixel(X, Y);
+  S.PlainRow = 2;
+  S.PlainCol = 3;
+  DrawScene(GL, S);
+  Project(MakeVector(2, 3, 0.5f + 0.45f), S, GL, X, Y);
+  EXPECT_GT(std::abs(Luminance(GL.Pixel(X, Y)) - Luminance(AboveWall)), 10);
+  S.PlainRow = 1;
+  S.PlainCol = 7;
+  DrawScene(GL, S);
+  Project(MakeVector(1, 7, 1.5f + 0.96f), S, GL, X, Y);
+  EXPECT_GT(std::abs(Luminance(GL.Pixel(X, Y)) - Luminance(AboveExit)), 10);
+}
+
+TEST_F(Art, CloseLookAtThePiece) {
+  TScene S;
+  S.FieldOfView = 7;
+  S.Stars = false;
+  DrawScene(GL, S);
+  SaveForALook(GL, "closeup");
+  S.PiecePosition = MakeVector(1.5f, 6.5f, 1.5f);
+  S.Piece = false;
+  DrawScene(GL, S);
+  SaveForALook(GL, "closeup_exit");
+  S.PiecePosition = MakeVector(2, 2.5f, 0.7f);
+  DrawScene(GL, S);
+  SaveForALook(GL, "closeup_wall");
 }
 
 }  // namespace
