@@ -1,7 +1,7 @@
 // gen_models -- writes the game's four model files into <run folder>/models/:
 // cell.vfm (the bevelled block every floor cell stands on), wall.vfm (a
 // spiked tower that reads as impassable), exit.vfm (a ring gate standing on
-// its cell) and mouse.vfm (the aim arrow, pointing along +X).
+// its cell) and mouse.vfm (the aim arrow, pointing along +Y).
 //
 // Sizes follow how the game draws them. A cell is scaled by 0.4 across and
 // 0.48 in height and lowered by 0.12, so model Z = 0 lands 0.12 below the
@@ -318,18 +318,23 @@ TMesh ExitModel() {
   return M;
 }
 
-// Aim arrow: a flat, ridged arrow along +X. It is drawn without the depth
+// Aim arrow: a flat, ridged arrow pointing along +Y of its own space. The
+// piece turns it by -90 degrees to aim at row + 1, by 90 for row - 1, by 0
+// for column + 1 and by 180 for column - 1, so +Y is the direction that
+// always ends up pointing where the piece aims. It is drawn without the depth
 // test, so its faces come in back-to-front order for a view from above:
 // underside first, then the sides, then the ridged top.
 TMesh MouseModel() {
-  TMesh M({-1.1, -0.8, -0.15}, {1.3, 0.8, 0.25});
-  // Outline, counter-clockwise from above.
+  TMesh M({-0.8, -1.1, -0.15}, {0.8, 1.3, 0.25});
+  // Outline as (along, across) pairs, counter-clockwise from above; a point
+  // (A, C) lies at X = -C, Y = A.
   const std::vector<std::array<double, 2>> Outline = {
       {-1.1, -0.28}, {0.2, -0.28}, {0.2, -0.78}, {1.3, 0.0},
       {0.2, 0.78},   {0.2, 0.28},  {-1.1, 0.28}};
   const double Bottom = -0.15, Edge = 0.08, Ridge = 0.25;
-  auto Low = [&](size_t i) { return TVec{Outline[i][0], Outline[i][1], Bottom}; };
-  auto High = [&](size_t i) { return TVec{Outline[i][0], Outline[i][1], Edge}; };
+  auto At = [](double Along, double Across, double Z) { return TVec{-Across, Along, Z}; };
+  auto Low = [&](size_t i) { return At(Outline[i][0], Outline[i][1], Bottom); };
+  auto High = [&](size_t i) { return At(Outline[i][0], Outline[i][1], Edge); };
   const size_t N = Outline.size();
   // Underside, seen from below: the shaft and the head.
   M.Flat(Low(0), Low(6), Low(5), Low(1));
@@ -337,7 +342,7 @@ TMesh MouseModel() {
   for (size_t j = 0; j < N; j++) M.Flat(Low(j), Low((j + 1) % N), High((j + 1) % N), High(j));
   // Top: two slopes rising to a ridge along the centre line, and the head
   // sloping from the ridge's front end down to its barbs and tip.
-  const TVec Tail{-1.1, 0, Ridge}, Neck{0.2, 0, Ridge};
+  const TVec Tail = At(-1.1, 0, Ridge), Neck = At(0.2, 0, Ridge);
   M.Flat(High(0), High(1), Neck, Tail);
   M.Flat(High(5), High(6), Tail, Neck);
   M.Flat(High(1), High(2), Neck);

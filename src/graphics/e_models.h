@@ -64,7 +64,7 @@ uint32_t BuildMarkerList(GLUquadric* Q);
 void LoadModels();
 
 extern uint32_t CubeList;    // progress row of the overlay
-extern uint32_t MouseList;   // the aim arrow, pointing along +X
+extern uint32_t MouseList;   // the aim arrow, pointing along +Y of its own space
 extern uint32_t CellList;    // every cell but walls
 extern uint32_t WallList;    // wall cells
 extern uint32_t ExitList;    // the exit's gate

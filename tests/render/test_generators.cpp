@@ -334,18 +334,19 @@ TEST_F(Generated, WallRisesAboveAFloorCellOfTheSameHeight) {
   EXPECT_LE(Wall.High[0], 0.5);                   // within its own grid square
 }
 
-TEST_F(Generated, ExitStandsOnItsCellAndArrowPointsAlongX) {
+TEST_F(Generated, ExitStandsOnItsCellAndArrowPointsAlongY) {
   const TExtent Cell = ExtentOf("models/cell.vfm", 0.4, 0.48, -0.12);
   // The exit is drawn in the cell's space lifted by 0.1 model units.
   const TExtent Exit = ExtentOf("models/exit.vfm", 0.4, 0.48, 0.1 * 0.48 - 0.12);
   EXPECT_NEAR(Exit.Low[2], Cell.High[2], 0.01);
   EXPECT_GT(Exit.High[2], 0.2 + 0.35);  // the gate rises above the piece
   EXPECT_LE(std::max(Exit.High[0], -Exit.Low[0]), 0.5);
-  // The arrow: longer along X than across, its tip on +X.
+  // The arrow: longer along Y than across, its tip on +Y (the piece turns
+  // it by 0 degrees to aim at column + 1, whose direction is +Y).
   const TExtent Arrow = ExtentOf("models/mouse.vfm", 1, 1, 0);
-  EXPECT_GT(Arrow.High[0] - Arrow.Low[0], 1.5 * (Arrow.High[1] - Arrow.Low[1]));
-  EXPECT_GT(Arrow.High[0], -Arrow.Low[0]);
-  EXPECT_NEAR(Arrow.High[1], -Arrow.Low[1], 1e-6);  // symmetric about its axis
+  EXPECT_GT(Arrow.High[1] - Arrow.Low[1], 1.5 * (Arrow.High[0] - Arrow.Low[0]));
+  EXPECT_GT(Arrow.High[1], -Arrow.Low[1]);
+  EXPECT_NEAR(Arrow.High[0], -Arrow.Low[0], 1e-6);  // symmetric about its axis
 }
 
 }  // namespace
