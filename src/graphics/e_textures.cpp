@@ -50,19 +50,20 @@ void SwapRedBlue(uint8_t* Pixels, int32_t Count) {
   }
 }
 
-uint32_t LoadBmpTexture(const std::string& FileName) {
+bool ReadBmpFile(const std::string& FileName, TBmpImage& Image) {
+  Image = TBmpImage{};
   std::ifstream File(FileName, std::ios::binary);
-  if (!File) return 0;
+  if (!File) return false;
   File.seekg(0, std::ios::end);
   const std::streamoff End = File.tellg();
   File.seekg(0, std::ios::beg);
-  if (End < 0) return 0;
+  if (End < 0) return false;
   const uint64_t FileSize = static_cast<uint64_t>(End);
 
   // The file signature and the data offset are not looked at: the pixels
   // follow the headers and the colour table.
   uint8_t Header[HeadersSize];
-  if (!File.read(reinterpret_cast<char*>(Header), HeadersSize)) return 0;
+  if (!File.read(reinterpret_cast<char*>(Header), HeadersSize)) return false;
   const int32_t Width = LittleI32(Header + 18);
   const int32_t Height = LittleI32(Header + 22);
   const uint16_t BitsPerPixel = LittleU16(Header + 28);
@@ -71,11 +72,11 @@ uint32_t LoadBmpTexture(const std::string& FileName) {
   const uint32_t ColorsUsed = LittleU32(Header + 46);
 
   // Only bottom-up, uncompressed 24-bit images that a texture can hold.
-  if (BitsPerPixel != 24 || Compression != 0) return 0;
-  if (Width <= 0 || Height <= 0 || Width > 0xFFFF || Height > 0xFFFF) return 0;
+  if (BitsPerPixel != 24 || Compression != 0) return false;
+  if (Width <= 0 || Height <= 0 || Width > 0xFFFF || Height > 0xFFFF) return false;
 
   const uint64_t TableSize = uint64_t{ColorsUsed} * 4;
-  if (HeadersSize + TableSize > FileSize) return 0;
+  if (HeadersSize + TableSize > FileSize) return false;
   File.seekg(static_cast<std::streamoff>(HeadersSize + TableSize), std::ios::beg);
 
   // The pixels are handled as width x height tightly packed triples, which
@@ -83,20 +84,28 @@ uint32_t LoadBmpTexture(const std::string& FileName) {
   // needs no padding (every power-of-two width from 4 up). Rows with padding
   // are refused: GLU's rescaling of such images misreads them and can read
   // past the end of the buffer.
-  if (Width % 4 != 0) return 0;
+  if (Width % 4 != 0) return false;
   const uint64_t Needed = uint64_t(Width) * uint64_t(Height) * 3;
   const uint64_t DataSize = ImageSize != 0 ? ImageSize : Needed;
-  if (DataSize < Needed || Needed > 0x7FFFFFFF) return 0;
-  if (HeadersSize + TableSize + DataSize > FileSize) return 0;
+  if (DataSize < Needed || Needed > 0x7FFFFFFF) return false;
+  if (HeadersSize + TableSize + DataSize > FileSize) return false;
 
-  std::vector<uint8_t> Pixels(static_cast<size_t>(DataSize));
-  if (!File.read(reinterpret_cast<char*>(Pixels.data()), static_cast<std::streamsize>(DataSize)))
-    return 0;
-  File.close();
+  Image.Pixels.assign(static_cast<size_t>(DataSize), 0);
+  if (!File.read(reinterpret_cast<char*>(Image.Pixels.data()),
+                 static_cast<std::streamsize>(DataSize))) {
+    Image.Pixels.clear();
+    return false;
+  }
+  Image.Width = static_cast<uint16_t>(Width);
+  Image.Height = static_cast<uint16_t>(Height);
+  SwapRedBlue(Image.Pixels.data(), Width * Height);
+  return true;
+}
 
-  SwapRedBlue(Pixels.data(), Width * Height);
-  return CreateTexture(static_cast<uint16_t>(Width), static_cast<uint16_t>(Height),
-                       Pixels.data());
+uint32_t LoadBmpTexture(const std::string& FileName) {
+  TBmpImage Image;
+  if (!ReadBmpFile(FileName, Image)) return 0;
+  return CreateTexture(Image.Width, Image.Height, Image.Pixels.data());
 }
 
 void LoadTextures() {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace quendal {
 
@@ -17,6 +18,16 @@ extern uint32_t PlayerTexture;  // "textures/player.bmp": the piece and its aim 
 uint32_t CreateTexture(uint16_t Width, uint16_t Height, const uint8_t* Pixels);
 // Exchanges the first and third byte of each of Count 3-byte pixels.
 void SwapRedBlue(uint8_t* Pixels, int32_t Count);
+// The pixels of a BMP file as CreateTexture takes them.
+struct TBmpImage {
+  uint16_t Width = 0, Height = 0;
+  std::vector<uint8_t> Pixels;  // red, green, blue; bottom row first; rows need no padding
+};
+
+// Reads an uncompressed 24-bit bottom-up BMP whose rows need no padding into
+// Image. False, with Image's pixels left empty, for anything else; it never
+// reads or allocates more than the file holds.
+bool ReadBmpFile(const std::string& FileName, TBmpImage& Image);
 // Reads an uncompressed 24-bit bottom-up BMP and makes a texture of it. Any
 // file it cannot read exactly (missing, cut short, another bit depth,
 // compressed, top-down, empty) gives 0, a name that binds no texture.

@@ -241,6 +241,26 @@ TEST_F(Textures, RowsThatNeedPaddingAreRefused) {
   EXPECT_NE(Load(Twelve, "twelve.bmp"), 0u);
 }
 
+TEST(ReadBmpFile, GivesRedGreenBlueRowsWithoutAContext) {
+  TTempDir Dir;
+  TBmp B;
+  B.Pixels = EightPixels();
+  TBmpImage Image;
+  ASSERT_TRUE(ReadBmpFile(Dir.Write("t.bmp", B.Bytes()), Image));
+  EXPECT_EQ(Image.Width, 4);
+  EXPECT_EQ(Image.Height, 2);
+  ASSERT_EQ(Image.Pixels.size(), 24u);
+  EXPECT_EQ(Image.Pixels[0], 0x80);
+  EXPECT_EQ(Image.Pixels[1], 0x40);
+  EXPECT_EQ(Image.Pixels[2], 0x00);
+  EXPECT_EQ(Image.Pixels[23], 7);
+  // A failed read leaves nothing behind from an earlier one.
+  B.BitsPerPixel = 16;
+  EXPECT_FALSE(ReadBmpFile(Dir.Write("t16.bmp", B.Bytes()), Image));
+  EXPECT_TRUE(Image.Pixels.empty());
+  EXPECT_EQ(Image.Width, 0);
+}
+
 TEST(SwapRedBlue, SwapsOnlyCountPixels) {
   uint8_t P[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 0x5A};
   SwapRedBlue(P, 2);
