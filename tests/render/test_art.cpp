@@ -16,6 +16,7 @@
 #include "graphics/e_camera.h"
 #include "graphics/e_models.h"
 #include "graphics/e_textures.h"
+#include "shell/e_light.h"
 #include "test_support.h"
 
 namespace quendal {
@@ -156,24 +157,6 @@ void DrawArtStar(TVector P, float Size, float R, float G, float B) {
   glPopMatrix();
 }
 
-// The fixed lighting and material of the game.
-void SetupArtLighting() {
-  glEnable(GL_LIGHTING);
-  glEnable(GL_LIGHT0);
-  glEnable(GL_NORMALIZE);
-  glEnable(GL_COLOR_MATERIAL);
-  glShadeModel(GL_SMOOTH);
-  const float Ambient[] = {0.2f, 0.15f, 0, 1}, Diffuse[] = {1, 1, 1, 1}, Black[] = {0, 0, 0, 1};
-  glLightfv(GL_LIGHT0, GL_AMBIENT, Ambient);
-  glLightfv(GL_LIGHT0, GL_DIFFUSE, Diffuse);
-  glLightfv(GL_LIGHT0, GL_SPECULAR, Black);
-  const float White[] = {1, 1, 1, 1}, Specular[] = {1, 0.5f, 0, 1};
-  glMaterialfv(GL_FRONT, GL_AMBIENT, White);
-  glMaterialfv(GL_FRONT, GL_DIFFUSE, White);
-  glMaterialfv(GL_FRONT, GL_SPECULAR, Specular);
-  glMaterialfv(GL_FRONT, GL_EMISSION, Black);
-}
-
 // What to draw in a preview frame.
 struct TScene {
   bool Cells = true, Piece = true, Arrow = true, Stars = true;
@@ -202,9 +185,8 @@ void DrawScene(const TGLContext& GL, const TScene& S) {
   glLoadIdentity();
   Camera.Focus = S.PiecePosition;
   ApplyCamera(Camera);
-  SetupArtLighting();
-  const float LightPosition[] = {0, 0, 5, 0};
-  glLightfv(GL_LIGHT0, GL_POSITION, LightPosition);
+  SetupLighting();
+  SetLightPosition();
   glEnable(GL_BLEND);
   glEnable(GL_TEXTURE_2D);
   glEnable(GL_DEPTH_TEST);
