@@ -7,13 +7,14 @@ seconds=${1:-15}
 build="$top/build-fuzz"
 CC=clang CXX=clang++ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQUENDAL_FUZZ=ON -DQUENDAL_TESTS=OFF -DQUENDAL_BENCH=OFF >/dev/null
-fuzzers=(fuzz_level fuzz_model fuzz_menu fuzz_options)
+fuzzers=(fuzz_level fuzz_model fuzz_bmp fuzz_menu fuzz_options)
 cmake --build "$build" -j"$(nproc)" --target "${fuzzers[@]}"
 run="$top/build/data"
 seeds() {
   case "$1" in
     fuzz_level) find "$top/data/maps" -type f ;;
     fuzz_model) find "$run/models" -type f 2>/dev/null || true ;;
+    fuzz_bmp) find "$run/textures" -name "*.bmp" 2>/dev/null || true ;;
     fuzz_menu) find "$top/data/menus" "$top/data/maps" -type f ;;
     fuzz_options) printf '3\r\n1\r\n1\r\n0\r\n' > "$2/seed.opt"; echo "$2/seed.opt" ;;
   esac
