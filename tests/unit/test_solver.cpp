@@ -8,7 +8,7 @@
 #include <deque>
 #include <filesystem>
 #include <random>
-#include <set>
+#include <unordered_set>
 #include <sstream>
 
 #include <sys/wait.h>
@@ -57,6 +57,8 @@ const TKnown Known[] = {
     // Found by the exhaustive search below: the best path comes back to an
     // arrangement it met before, with fewer cells visited.
     {"late-shortcut.txt", TVerdict::Won, 1, nullptr},
+    {"late-shortcut-2.txt", TVerdict::LimitTooLow, 2, nullptr},
+    {"late-shortcut-3.txt", TVerdict::LimitTooLow, 3, nullptr},
 };
 
 TEST(Solver, KnownOptima) {
@@ -126,7 +128,7 @@ int32_t ExhaustiveBest(const TMap& Level) {
   const TEntryEffect E = First.TriggerCell(Start.Row, Start.Col);
   if (E.Won || E.ExitShut) Note(First.VisitCount);
   if (E.Won) return Best;
-  std::set<std::string> Seen{KeyOf(First, Start)};
+  std::unordered_set<std::string> Seen{KeyOf(First, Start)};
   std::deque<std::pair<TMap, TGridPoint>> Todo;
   Todo.emplace_back(First, Start);
   while (!Todo.empty()) {
@@ -200,7 +202,7 @@ TEST(Solver, AgreesWithAnExhaustiveSearchOnRandomLevels) {
   TTempDir Dir;
   std::mt19937 Random(20261218);
   int Winnable = 0, TooLow = 0, Unreachable = 0;
-  for (int i = 0; i < 1500; i++) {
+  for (int i = 0; i < 6000; i++) {
     const std::string Text = RandomLevel(Random);
     const TMap Level = LoadLevel(Dir.Write("random.txt", Text));
     const TSolution S = Solve(Level);
@@ -219,10 +221,11 @@ TEST(Solver, AgreesWithAnExhaustiveSearchOnRandomLevels) {
     EXPECT_EQ(Won, S.Verdict == TVerdict::Won) << Text;
     (S.Verdict == TVerdict::Won ? Winnable : TooLow)++;
   }
-  // The sample must exercise every verdict to mean anything.
-  EXPECT_GT(Winnable, 50);
-  EXPECT_GT(TooLow, 10);
-  EXPECT_GT(Unreachable, 10);
+  // The sample must exercise every verdict to mean anything. It is large
+  // because the levels where the order of the search matters are rare.
+  EXPECT_GT(Winnable, 750);
+  EXPECT_GT(TooLow, 150);
+  EXPECT_GT(Unreachable, 150);
 }
 
 // -------------------------------------------------------------- the bound

@@ -1,0 +1,95 @@
+// The solver on every shipped level (data/maps and its sub-folders), one
+// benchmark per level, with the states it stored as a counter. Also a large
+// open field, where the count of cells to prune is highest.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "level_check.h"
+#include "solver.h"
+#include "world/e_map.h"
+
+namespace {
+
+using namespace quendal;
+
+void SolveLevel(benchmark::State& State, const TMap& Level) {
+  TSolution S;
+  for (auto _ : State) {
+    S = Solve(Level);
+    benchmark::DoNotOptimize(S.Best);
+  }
+  State.counters["states"] = static_cast<double>(S.States);
+  State.counters["best"] = S.Best;
+  State.counters["proven"] = S.BestProven ? 1 : 0;
+}
+
+// An open field of Side x Side cells of height 1, start and exit in
+// opposite corners; with Clear, a clear cell in the middle whose area is the
+// whole field, which makes every visit before it free and the bound weak.
+std::string FieldText(int Side, bool Clear) {
+  std::string Text = "Field\nopen\n999\n1\n1 0 0 " + std::to_string(Side - 1) + " " +
+                     std::to_string(Side - 1) + "\n" + std::to_string(Side) + " " +
+                     std::to_string(Side) + "\n-\n";
+  for (int r = 0; r < Side; r++) {
+    std::string Line = "   ";
+    for (int c = 0; c < Side; c++) {
+      char Kind = (r == 0 && c == 0) ? 'P' : (r == Side - 1 && c == Side - 1 ? 'E' : '.');
+      if (Clear && r == Side / 2 && c == Side / 2) Kind = 'C';
+      Line += std::string("1") + Kind + "1  ";
+    }
+    Text += Line + "\n";
+  }
+  return Text;
+}
+
+std::vector<std::unique_ptr<TMap>> Levels;  // alive for the whole run
+
+void RegisterShippedLevels() {
+  const auto Folder = std::filesystem::path(QUENDAL_SOURCE_DIR) / "data/maps";
+  std::vector<std::string> Files;
+  if (std::filesystem::is_directory(Folder))
+    for (const auto& Entry : std::filesystem::recursive_directory_iterator(Folder))
+      if (Entry.is_regular_file()) Files.push_back(Entry.path().generic_string());
+  std::sort(Files.begin(), Files.end());
+  for (const std::string& File : Files) {
+    if (!CheckLevelFile(File).Ok) continue;  // reported by the tests and the tool
+    auto Level = std::make_unique<TMap>();
+    Level->LoadFromFile(File);
+    const std::string Name =
+        "Solve/" + std::filesystem::relative(File, Folder).generic_string();
+    benchmark::RegisterBenchmark(Name.c_str(), SolveLevel, std::cref(*Level))
+        ->Unit(benchmark::kMillisecond);
+    Levels.push_back(std::move(Level));
+  }
+
+  for (const auto& [Side, Clear] : {std::pair{6, false}, std::pair{10, false},
+                                     std::pair{6, true}, std::pair{10, true}}) {
+    const std::string Title =
+        (Clear ? "clear-field-" : "open-field-") + std::to_string(Side);
+    const auto File = std::filesystem::temp_directory_path() / ("quendal-bench-" + Title);
+    std::ofstream(File) << FieldText(Side, Clear);
+    auto Level = std::make_unique<TMap>();
+    Level->LoadFromFile(File.string());
+    std::filesystem::remove(File);
+    const std::string Name = "Solve/" + Title;
+    benchmark::RegisterBenchmark(Name.c_str(), SolveLevel, std::cref(*Level))
+        ->Unit(benchmark::kMillisecond);
+    Levels.push_back(std::move(Level));
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  RegisterShippedLevels();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

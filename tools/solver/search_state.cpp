@@ -1,0 +1,257 @@
+// The packed states of the solver and the lower bound that orders them.
+#include <algorithm>
+
+#include "search.h"
+
+namespace quendal::search {
+
+bool TSearch::Prepare(TSolution& Result) {
+  Cols = Base.ColHigh + 1;
+  CellCount = (Base.RowHigh + 1) * Cols;
+  std::vector<int32_t> PlainBit(CellCount, -1);
+  std::vector<uint8_t> Mutable(CellCount, 0);
+  int32_t Reshapers = 0;
+  for (int32_t i = 0; i < CellCount; i++) {
+    const TCell& C = Base.Cell(i / Cols, i % Cols);
+    if (C.Kind == ckPlain) {
+      PlainBit[i] = static_cast<int32_t>(PlainCells.size());
+      PlainCells.push_back(i);
+    } else if (C.Kind != ckWall) {
+      SpecialCells.push_back(i);
+    }
+    if (C.Kind == ckRaise || C.Kind == ckLower) {
+      Reshapers++;
+      for (int32_t r = std::max(C.Area.Row1, 0); r <= std::min(C.Area.Row2, Base.RowHigh); r++)
+        for (int32_t c = std::max(C.Area.Col1, 0); c <= std::min(C.Area.Col2, Base.ColHigh); c++)
+          Mutable[r * Cols + c] = 1;
+    }
+  }
+  if (9 + Reshapers > MaxStoredHeight) {
+    Result.Reason = "too many raise and lower cells to search";
+    return false;
+  }
+  for (int32_t i = 0; i < CellCount; i++)
+    if (Mutable[i]) MutableCells.push_back(i);
+  for (const int32_t i : SpecialCells) {
+    const TCell& C = Base.Cell(i / Cols, i % Cols);
+    if (C.Kind != ckClear) continue;
+    ClearCells.push_back(i);
+    std::vector<int32_t> Plains;
+    for (int32_t r = std::max(C.Area.Row1, 0); r <= std::min(C.Area.Row2, Base.RowHigh); r++)
+      for (int32_t c = std::max(C.Area.Col1, 0); c <= std::min(C.Area.Col2, Base.ColHigh); c++)
+        if (PlainBit[r * Cols + c] >= 0) Plains.push_back(r * Cols + c);
+    ClearPlains.push_back(std::move(Plains));
+  }
+  TWords = WordsFor(SpecialCells.size());
+  HWords = WordsFor(MutableCells.size() * 16);
+  VWords = std::max<size_t>(WordsFor(PlainCells.size()), 1);
+  KeyWords = 1 + TWords + HWords;
+  KeyBuf.assign(KeyWords, 0);
+  ChildVisits.assign(4 * VWords, 0);
+  Stamp.assign(CellCount, 0);
+  Seen.assign(CellCount, 0);
+  Dist.assign(CellCount, 0);
+  Slots.assign(1024, None);
+  return true;
+}
+
+void TSearch::ExtractKey(int32_t Cell) {
+  std::fill(KeyBuf.begin(), KeyBuf.end(), 0);
+  KeyBuf[0] = static_cast<uint64_t>(Cell);
+  uint64_t* Fired = &KeyBuf[1];
+  for (size_t k = 0; k < SpecialCells.size(); k++) {
+    const int32_t i = SpecialCells[k];
+    if (Scratch.Cell(i / Cols, i % Cols).Triggered) SetBit(Fired, k);
+  }
+  uint64_t* Heights = &KeyBuf[1 + TWords];
+  for (size_t j = 0; j < MutableCells.size(); j++) {
+    const int32_t i = MutableCells[j];
+    const auto H = static_cast<uint16_t>(Scratch.Cell(i / Cols, i % Cols).Height);
+    Heights[j / 4] |= static_cast<uint64_t>(H) << (16 * (j % 4));
+  }
+}
+
+void TSearch::ExtractVisits(uint64_t* Into) {
+  std::fill(Into, Into + VWords, 0);
+  for (size_t p = 0; p < PlainCells.size(); p++) {
+    const int32_t i = PlainCells[p];
+    if (Scratch.Cell(i / Cols, i % Cols).Visited) SetBit(Into, p);
+  }
+}
+
+void TSearch::Load(uint32_t Config, const uint64_t* VisitBits) {
+  if (ScratchFlat) {
+    Scratch = Base;
+    ScratchFlat = false;
+  }
+  const uint64_t* Key = KeyOf(Config);
+  const uint64_t* Fired = Key + 1;
+  for (size_t k = 0; k < SpecialCells.size(); k++) {
+    const int32_t i = SpecialCells[k];
+    Scratch.Cell(i / Cols, i % Cols).Triggered = TestBit(Fired, k);
+  }
+  const uint64_t* Heights = Key + 1 + TWords;
+  for (size_t j = 0; j < MutableCells.size(); j++) {
+    const int32_t i = MutableCells[j];
+    const auto H = static_cast<uint16_t>(Heights[j / 4] >> (16 * (j % 4)));
+    Scratch.Cell(i / Cols, i % Cols).Height = static_cast<int16_t>(H);
+  }
+  int32_t Count = 0;
+  for (size_t p = 0; p < PlainCells.size(); p++) {
+    const int32_t i = PlainCells[p];
+    const bool Visited = VisitBits && TestBit(VisitBits, p);
+    Scratch.Cell(i / Cols, i % Cols).Visited = Visited;
+    Count += Visited;
+  }
+  Scratch.VisitCount = Count;
+}
+
+uint32_t TSearch::FindOrAddConfig(bool& Added) {
+  Added = false;
+  if ((static_cast<size_t>(ConfigCount) + 1) * 2 > Slots.size()) {
+    std::vector<uint32_t> Bigger(Slots.size() * 2, None);
+    const size_t Mask = Bigger.size() - 1;
+    for (uint32_t Id = 0; Id < ConfigCount; Id++) {
+      uint64_t Hash = 0x243F6A8885A308D3ull;
+      for (size_t w = 0; w < KeyWords; w++) Hash = (Hash ^ KeyOf(Id)[w]) * 0x9E3779B97F4A7C15ull;
+      size_t Slot = (Hash ^ (Hash >> 31)) & Mask;
+      while (Bigger[Slot] != None) Slot = (Slot + 1) & Mask;
+      Bigger[Slot] = Id;
+    }
+    Slots.swap(Bigger);
+  }
+  uint64_t Hash = 0x243F6A8885A308D3ull;
+  for (size_t w = 0; w < KeyWords; w++) Hash = (Hash ^ KeyBuf[w]) * 0x9E3779B97F4A7C15ull;
+  const size_t Mask = Slots.size() - 1;
+  size_t Slot = (Hash ^ (Hash >> 31)) & Mask;
+  while (Slots[Slot] != None) {
+    const uint64_t* Key = KeyOf(Slots[Slot]);
+    if (std::equal(KeyBuf.begin(), KeyBuf.end(), Key)) return Slots[Slot];
+    Slot = (Slot + 1) & Mask;
+  }
+  Slots[Slot] = ConfigCount;
+  Keys.insert(Keys.end(), KeyBuf.begin(), KeyBuf.end());
+  Added = true;
+  return ConfigCount++;
+}
+
+int32_t TSearch::Walk(const std::vector<int32_t>& From, TWalk Kind, uint32_t Clearable) {
+  // A 0-1 breadth-first search over the cells that are not walls, heights
+  // ignored: cells come off the deque in order of cost, so the first unused
+  // exit is the cheapest. Dist is valid where Seen is current.
+  if (++SeenNow == 0) {
+    std::fill(Seen.begin(), Seen.end(), 0);
+    SeenNow = 1;
+  }
+  Open.clear();
+  for (const int32_t i : From) {
+    Dist[i] = 0;
+    Seen[i] = SeenNow;
+    Open.push_back(i);
+  }
+  while (!Open.empty()) {
+    const int32_t i = Open.front();
+    Open.pop_front();
+    const int32_t r = i / Cols, c = i % Cols;
+    const TCell& Here = Scratch.Cell(r, c);
+    const bool Reached = Kind == TWalk::HopsToClear ? Stamp[i] == Clearable + 1
+                                                     : Here.Kind == ckExit && !Here.Triggered;
+    if (Reached) return Dist[i];
+    static constexpr int32_t dR[] = {1, 0, -1, 0};
+    static constexpr int32_t dC[] = {0, 1, 0, -1};
+    for (int d = 0; d < 4; d++) {
+      const int32_t nr = r + dR[d], nc = c + dC[d];
+      if (!Scratch.InGrid(nr, nc)) continue;
+      const TCell& Next = Scratch.Cell(nr, nc);
+      if (Next.Kind == ckWall) continue;
+      const int32_t n = nr * Cols + nc;
+      int32_t Cost = 0;
+      if (Kind == TWalk::HopsToExit || Kind == TWalk::HopsToClear) {
+        Cost = 1;
+      } else if (Next.Kind == ckPlain) {
+        const bool Lasts = Next.Visited && Stamp[n] != Clearable;
+        switch (Kind) {
+          case TWalk::LastingVisits: Cost = !Next.Visited && Stamp[n] != Clearable; break;
+          case TWalk::AllVisits: Cost = !Next.Visited; break;
+          case TWalk::LegVisits: Cost = !Lasts; break;
+          default: break;
+        }
+      }
+      const int32_t Candidate = Dist[i] + Cost;
+      if (Seen[n] == SeenNow && Dist[n] <= Candidate) continue;
+      Seen[n] = SeenNow;
+      Dist[n] = Candidate;
+      if (Cost == 0)
+        Open.push_front(n);
+      else
+        Open.push_back(n);
+    }
+  }
+  return Infinite;
+}
+
+int32_t TSearch::LowerBound(int32_t Start) {
+  // Cells that an unfired clear cell may still reset: their visits may not
+  // last. Stamp holds Clearable for them (and Clearable + 1 for the unfired
+  // clear cells themselves, the targets of the hop count below).
+  const uint32_t Clearable = NextStamp();
+  std::vector<int32_t>& Clears = ClearSources;
+  Clears.clear();
+  for (size_t k = 0; k < ClearCells.size(); k++) {
+    const int32_t i = ClearCells[k];
+    if (Scratch.Cell(i / Cols, i % Cols).Triggered) continue;
+    for (const int32_t p : ClearPlains[k]) Stamp[p] = Clearable;
+    Clears.push_back(i);
+  }
+  for (const int32_t i : Clears) Stamp[i] = Clearable + 1;
+  int32_t Lasting = 0;
+  for (const int32_t i : PlainCells)
+    if (Stamp[i] != Clearable && Scratch.Cell(i / Cols, i % Cols).Visited) Lasting++;
+
+  // Three bounds, each of which the count at the exit cannot beat:
+  //  - the lasting visits and the fewest lasting new ones on a walk from here;
+  //  - if no clear cell fires again: every visit now, and the fewest new ones;
+  //  - if one does, the last to fire starts a leg to the exit on which every
+  //    plain cell ends up visited: the lasting visits and the cheapest leg.
+  // The first always holds, and one of the other two must.
+  const std::vector<int32_t> Here{Start};
+  const int32_t Walked = Walk(Here, TWalk::LastingVisits, Clearable);
+  if (Walked == Infinite) return Infinite;  // no unused exit within reach
+  int32_t Bound = Lasting + Walked;
+  bool TowardClear = false;
+  if (!Clears.empty()) {
+    const int32_t NoMore = Walk(Here, TWalk::AllVisits, Clearable);
+    const int32_t Leg = Walk(Clears, TWalk::LegVisits, Clearable);
+    const int32_t IfNoMore = Scratch.VisitCount + NoMore;
+    const int32_t IfLeg = Leg == Infinite ? Infinite : Lasting + Leg;
+    TowardClear = IfLeg < IfNoMore;
+    Bound = std::max(Bound, std::min(IfNoMore, IfLeg));
+  }
+  // For the order of the queue only: the hops still to go, by way of a clear
+  // cell when the bound counts on one.
+  LastAhead = TowardClear ? Walk(Here, TWalk::HopsToClear, Clearable) +
+                                Walk(Clears, TWalk::HopsToExit, Clearable)
+                          : Walk(Here, TWalk::HopsToExit, Clearable);
+  return Bound;
+}
+
+uint32_t TSearch::NextStamp() {
+  // Two fresh values, S and S + 1, neither of them 0 (what Stamp starts as).
+  if (StampNow >= std::numeric_limits<uint32_t>::max() - 2) {
+    std::fill(Stamp.begin(), Stamp.end(), 0);
+    StampNow = 0;
+  }
+  StampNow += 2;
+  return StampNow - 1;
+}
+
+uint32_t TSearch::AddNode(const TNode& Node, const uint64_t* NodeVisits) {
+  Nodes.push_back(Node);
+  if (NodeVisits)
+    Visits.insert(Visits.end(), NodeVisits, NodeVisits + VWords);
+  else
+    Visits.insert(Visits.end(), VWords, 0);
+  return static_cast<uint32_t>(Nodes.size() - 1);
+}
+
+}  // namespace quendal::search
