@@ -254,6 +254,24 @@ TEST(Solver, SaysWhenItStopsAtTheBound) {
   }
 }
 
+TEST(Solver, AHugeGridStopsAtTheBoundOfWork) {
+  TTempDir Dir;
+  // 120 x 120 open cells: every hop walks over 14400 cells.
+  std::vector<std::string> Rows(120);
+  for (auto& Row : Rows)
+    for (int c = 0; c < 120; c++) Row += "1.0 ";
+  Rows[0].replace(0, 3, "1P0");
+  Rows[119].replace(Rows[119].size() - 4, 3, "1E0");
+  const TMap Level = LoadLevel(Dir.Write("huge.txt", LevelText(999, {}, Rows)));
+  TSolveOptions Options;
+  Options.MaxStates = 1000000;
+  Options.WorkCellsPerState = 1;  // a budget of a million cells walked over
+  const TSolution S = Solve(Level, Options);
+  EXPECT_TRUE(S.HitBound);
+  EXPECT_LT(S.States, 1000u);
+  EXPECT_NE(S.Reason.find("states' work on this grid"), std::string::npos) << S.Reason;
+}
+
 // ------------------------------------------------------------- the command
 
 struct TToolRun {

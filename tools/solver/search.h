@@ -146,6 +146,10 @@ class TSearch {
   std::deque<int32_t> Open;
   std::vector<int32_t> ClearSources;
   int32_t LastAhead = 0;
+  uint64_t Work = 0;  // cells walked over by hops played so far
+  bool OutOfRoom() const {
+    return Work / Options.WorkCellsPerState >= Options.MaxStates;
+  }
 };
 
 }  // namespace quendal::search

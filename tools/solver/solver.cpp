@@ -77,6 +77,7 @@ void TSearch::RunPhase1(uint32_t Root) {
     }
     for (const THopPlan& Plan : Plans) {
       if (!Plan.Moves) continue;
+      Work += static_cast<uint64_t>(CellCount);
       Load(Config, nullptr);
       Scratch.MarkVisited(Plan.Row, Plan.Col);
       Scratch.VisitCount = Infinite;  // over any limit
@@ -90,7 +91,7 @@ void TSearch::RunPhase1(uint32_t Root) {
       bool Added;
       const uint32_t Next = FindOrAddConfig(Added);
       if (Added) {
-        if (ConfigCount > Options.MaxStates) return;  // too many: no pruning from this phase
+        if (ConfigCount > Options.MaxStates || OutOfRoom()) return;  // no pruning from this phase
         Grow();
         Todo.push_back(Next);
       }
@@ -136,6 +137,7 @@ int TSearch::Expand(uint32_t NodeIndex, TChild* Children) {
     TChild& Child = Children[Made];
     Child = TChild{};
     Child.Move = AllHops[d];
+    Work += static_cast<uint64_t>(CellCount);
     Load(Node.Config, Mine.data());
     Scratch.MarkVisited(Plan.Row, Plan.Col);
     const TEntryEffect Effect = Scratch.TriggerCell(Plan.Row, Plan.Col);
@@ -263,13 +265,13 @@ TSolution TSearch::Run() {
       Result.Path = PathTo(Top.Node);
       return Result;
     }
-    if (Nodes.size() >= Options.MaxStates) {
+    if (Nodes.size() >= Options.MaxStates || OutOfRoom()) {
       // Out of room: say what is known.
       Result.HitBound = true;
       Result.States = Phase1States + Nodes.size();
       Result.LowerBound = Top.Bound;
       Result.Reason = "the search stopped at the bound of " + std::to_string(Options.MaxStates) +
-                      " states";
+                      (Nodes.size() >= Options.MaxStates ? " states" : " states' work on this grid");
       if (IncumbentNode != None) {
         Result.Best = Nodes[IncumbentNode].Count;
         Result.Path = PathTo(IncumbentNode);

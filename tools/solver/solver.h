@@ -40,7 +40,11 @@ enum class TVerdict {
 
 struct TSolveOptions {
   // The search stores at most this many states; then it stops and says so.
+  // On very large grids it also stops after the work of MaxStates states on
+  // a grid of WorkCellsPerState cells, so that no level makes it run for
+  // hours.
   uint64_t MaxStates = 3000000;
+  uint64_t WorkCellsPerState = 1000;
 };
 
 struct TSolution {
@@ -57,7 +61,7 @@ struct TSolution {
   // The hops from the start cell to the exit entry that gave Best.
   std::vector<THop> Path;
   uint64_t States = 0;    // states stored, in both phases
-  bool HitBound = false;  // MaxStates was reached
+  bool HitBound = false;  // the search stopped at MaxStates
   std::string Reason;     // why the level cannot be won, or what stopped the search
 };
 
