@@ -152,7 +152,7 @@ echo "ok: a malformed options file stops the game with run-time error 106"
 
 # ---- no display: no window can be made, and the game ends at once with
 # exit code 0, having run no shut-down step (no options written)
-rm -rf "$work/run" && cp -r "$build/data" "$work/run"
+rm -rf "$work/run" && cp -r "$build/data" "$work/run" && rm -f "$work/run/options.opt"
 status=0
 (cd "$work/run" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER \
   timeout 60 "$build/quendal") >"$work/nodisplay.log" 2>&1 || status=$?
