@@ -201,8 +201,8 @@ wait_still resumed
 shift=$(centre_shift "$work/paused-later-mask.png" "$work/resumed-mask.png")
 awk -v s="$shift" 'BEGIN { exit !(s > 4) }' ||
   fail "the first hop did not go on after the pause (the world moved by $shift pixels)"
-echo "ok: escape paused the game in the middle of the first hop (the world stood still; the start" \
-  "had moved by $shift pixels since the level began) and resumed it"
+echo "ok: escape paused the game in the middle of the first hop (the world stood still; it had moved by" \
+  "$shift pixels since the level began) and resumed it"
 
 # ---- the rest of the path, with the mouse alone
 previous="$work/resumed-mask.png"
