@@ -8,7 +8,8 @@
 # made on first start and holding links to the shared data: the game shows
 # its menu and its levels under Xvfb, and on quit options.opt is written
 # there, while the shared data stay untouched. A second start keeps the
-# player's options.
+# player's options. Installed into ~/.local itself, the game plays in the
+# folder the data were installed in.
 set -euo pipefail
 build=$(cd "${1:?usage: test_install.sh BUILD_DIR}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
@@ -153,5 +154,29 @@ sleep 1
 quit_from_menu
 expect_bytes "$HOME/.local/share/quendal/options.opt" '1\r\n1\r\n1\r\n1\r\n'
 echo "ok: without XDG_DATA_HOME the game runs in ~/.local/share/quendal"
+
+# ---- an install into ~/.local itself: the player's folder is the folder
+# the data were installed in; the launcher leaves its real folders alone
+export HOME="$work/home2"
+mkdir -p "$HOME"
+cmake --install "$build" --prefix "$HOME/.local" >"$work/install2.log" 2>&1 ||
+  { cat "$work/install2.log" >&2; fail "cmake --install into ~/.local failed"; }
+game_log="$work/installed.log"
+(cd "$work/elsewhere" && unset XDG_DATA_HOME && exec "$HOME/.local/bin/quendal") >"$game_log" 2>&1 &
+game_pid=$!
+wait_window
+wait_frame
+sleep 1
+grab "$work/local.png"
+keep "$work/local.png" installed-in-local
+expect_main_highlight "$work/local.png" 2 "the game installed in ~/.local"
+quit_from_menu
+for part in maps menus textures models sounds; do
+  [ -d "$HOME/.local/share/quendal/$part" ] && [ ! -L "$HOME/.local/share/quendal/$part" ] ||
+    fail "the launcher replaced the installed $part folder"
+done
+[ -f "$HOME/.local/share/quendal/textures/font.fnt" ] || fail "the installed data are gone"
+expect_bytes "$HOME/.local/share/quendal/options.opt" '1\r\n1\r\n1\r\n1\r\n'
+echo "ok: installed in ~/.local, the game plays in the installed data folder and keeps its options there"
 
 echo "PASS"
