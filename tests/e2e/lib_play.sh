@@ -434,10 +434,10 @@ levels_in_order() {
 
 # solve FILE: sets "solved_limit", "solved_visits" and "solved_path" (hops
 # separated by blanks) from quendal-solve; returns 1 when the level cannot be
-# won or the piece starts on the exit.
+# won (or is not solved within two minutes) or the piece starts on the exit.
 solve() {
   local report
-  report=$("$build/tools/quendal-solve" "$1" 2>&1) || return 1
+  report=$(timeout 120 "$build/tools/quendal-solve" "$1" 2>&1) || return 1
   solved_limit=$(sed -n 's/^  limit \(-\{0,1\}[0-9]*\);.*/\1/p' <<<"$report")
   solved_visits=$(sed -n 's/.*; won with \([0-9]*\) visit.*/\1/p' <<<"$report")
   solved_path=$(sed -n 's/^  path: //p' <<<"$report")

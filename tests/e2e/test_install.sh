@@ -119,9 +119,10 @@ shown=$((levels < 5 ? levels : 5))
 read -r count row <<<"$(golden_rows "$work/levels.png" 310x200+248+560)"
 awk -v r="$row" -v w="$(menu_row 0)" 'BEGIN { exit !(r != "none" && r > w - 9 && r < w + 5) }' ||
   fail "the installed game's level choice shows no highlighted level"
+pages=$(((levels - 1) / 4))
 next_text=$(read_text "$work/levels.png" -0.5 "$(awk -v i="$shown" 'BEGIN { print -0.6 - 0.05 * i }')" \
-  0.25 8 "0123456789next")
-[ "$next_text" = "next   $(((levels - 1) / 4))" ] ||
+  0.25 $((7 + ${#pages})) "0123456789next")
+[ "$next_text" = "next   $pages" ] ||
   fail "the installed game's level choice reads [$next_text] below its $shown levels"
 echo "ok: the installed game starts in $user, shows its menu and lists its $levels levels"
 press Escape

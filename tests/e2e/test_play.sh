@@ -132,7 +132,7 @@ awk -v r="$row" -v w="$(menu_row 0)" 'BEGIN { exit !(r != "none" && r > w - 9 &&
   fail "the first level is not highlighted (golden row $row)"
 pages=$(((${#levels[@]} - 1) / 4))
 next_text=$(read_text "$work/levels.png" -0.5 "$(awk -v i="$on_page" 'BEGIN { print -0.6 - 0.05 * i }')" \
-  0.25 8 "0123456789next")
+  0.25 $((7 + ${#pages})) "0123456789next")
 [ "$next_text" = "next   $pages" ] ||
   fail "the level choice reads [$next_text] where it should read [next   $pages]"
 echo "ok: the level choice lists $on_page levels, the first highlighted, and \"next   $pages\""
