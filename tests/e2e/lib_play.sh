@@ -151,26 +151,14 @@ main_highlight() {
 # expect_main_highlight FILE INDEX WHAT: the main menu shows entry INDEX
 # highlighted, and its title above it.
 expect_main_highlight() {
-  local row want count title
+  local row want count
   row=$(main_highlight "$1")
   want=$(menu_row "$2")
   awk -v r="$row" -v w="$want" 'BEGIN { exit !(r != "none" && r > w - 9 && r < w + 5) }' ||
     fail "$3: the main menu's highlight is at row $row, not at entry $2 (row $want)"
   # The title, golden but for its white "a", stands at 0.6 above the middle.
-  read -r count title <<<"$(golden_rows "$1" 200x50+30+130)"
+  read -r count _ <<<"$(golden_rows "$1" 200x50+30+130)"
   [ "$count" -gt 150 ] || fail "$3: the title is not shown above the main menu"
-}
-
-# lit_corner FILE: which corner marker of the border is lit (TL, TR, BL, BR),
-# "none" or "many". The border itself is lit in every corner, so each corner
-# is probed inside its marker, away from the border strips.
-lit_corner() {
-  local lit="" name x y
-  for row in TL:30:30 TR:993:30 BL:30:737 BR:993:737; do
-    IFS=: read -r name x y <<<"$row"
-    [ "$(pixel "$1" "$x" "$y")" != "$background" ] && lit="$lit$name "
-  done
-  case "$(echo $lit | wc -w)" in 0) echo none ;; 1) echo $lit ;; *) echo many ;; esac
 }
 
 # corner_point CORNER DX DY: the pixel DX across and DY down or up from the

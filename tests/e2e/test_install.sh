@@ -173,8 +173,9 @@ keep "$work/local.png" installed-in-local
 expect_main_highlight "$work/local.png" 2 "the game installed in ~/.local"
 quit_from_menu
 for part in maps menus textures models sounds; do
-  [ -d "$HOME/.local/share/quendal/$part" ] && [ ! -L "$HOME/.local/share/quendal/$part" ] ||
+  if [ ! -d "$HOME/.local/share/quendal/$part" ] || [ -L "$HOME/.local/share/quendal/$part" ]; then
     fail "the launcher replaced the installed $part folder"
+  fi
 done
 [ -f "$HOME/.local/share/quendal/textures/font.fnt" ] || fail "the installed data are gone"
 expect_bytes "$HOME/.local/share/quendal/options.opt" '1\r\n1\r\n1\r\n1\r\n'
