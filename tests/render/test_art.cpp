@@ -1,39 +1,47 @@
-// The game's own art under the real camera and light: a small terrace of
-// cells of every kind, the piece with its aim arrow and a few stars, drawn
-// from the generated run folder with the real loaders at 800 x 600. The tests
-// check what a player must be able to see; with QUENDAL_ART_DIR set they also
-// write the pictures there (as PPM) for a look.
+// The game's own art as a player sees it: a small terrace level with cells of
+// every kind, the piece with its aim arrow and a few stars, drawn by the real
+// frame (world through the follow camera, then the overlay) from the
+// generated run folder at 800 x 600. The tests check what a player must be
+// able to see; with QUENDAL_ART_DIR set they also write the pictures there
+// (as PPM) for a look.
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "game_drawing.h"
 #include "gl_context.h"
 #include "graphics/e_camera.h"
+#include "graphics/e_font.h"
 #include "graphics/e_models.h"
 #include "graphics/e_textures.h"
-#include "shell/e_light.h"
+#include "headless_play.h"
+#include "shell/e_global.h"
+#include "shell/e_render.h"
 #include "test_support.h"
+#include "world/e_map.h"
+#include "world/e_particles.h"
+#include "world/e_player.h"
 
 namespace quendal {
 namespace {
 
 using test::TGLContext;
+using test::THeadlessPlay;
+using test::THopDirection;
 using test::TPixel;
 
-// One cell of the preview terrace, with the states that change its look.
-struct TArtCell {
-  char Kind = '.';  // '.' plain, 'W' wall, 'E' exit, 'R' raise, 'L' lower, 'C' clear
-  int Height = 1;
-  bool Visited = false, Triggered = false, Highlighted = false;
-};
-
-// A terrace: kind letter and height for each cell; '*' is a visited plain
+// The terrace: kind letter and height of each cell. '*' is a visited plain
 // cell, lower-case r/l/c a used marker cell, '+' a highlighted plain cell.
+// The piece starts on (4, 3).
 const char* const Terrace[] = {
     ".1 .1 .1 .2 .2 .2 .3 .3 W3",
     ".1 *1 *1 .2 R2 .2 .3 E3 .3",
@@ -45,193 +53,69 @@ const char* const Terrace[] = {
     ".4 .3 .2 .1 .1 .1 .1 .1 .1",
     ".5 .4 .3 .2 .1 C1 .1 .1 .1",
 };
+constexpr int StartRow = 4, StartCol = 3;
 
-std::vector<std::vector<TArtCell>> ReadTerrace() {
-  std::vector<std::vector<TArtCell>> Rows;
-  for (const char* Line : Terrace) {
-    std::vector<TArtCell> Row;
-    for (const char* P = Line;; P += 3) {
-      TArtCell C;
-      C.Height = P[1] - '0';
-      switch (P[0]) {
-        case '*': C.Visited = true; break;
-        case '+': C.Highlighted = true; break;
-        case 'r': C.Kind = 'R'; C.Triggered = true; break;
-        case 'l': C.Kind = 'L'; C.Triggered = true; break;
-        case 'c': C.Kind = 'C'; C.Triggered = true; break;
-        default: C.Kind = P[0]; break;
-      }
-      Row.push_back(C);
-      if (!P[2]) break;
+// The terrace as the rows of a level file ("1R0": height, kind, no area).
+std::vector<std::string> TerraceRows() {
+  std::vector<std::string> Rows;
+  for (int Row = 0; Row < int(std::size(Terrace)); Row++) {
+    std::string Line;
+    for (int Col = 0; 3 * Col < int(std::strlen(Terrace[Row])); Col++) {
+      const char* P = Terrace[Row] + 3 * Col;
+      char Kind = P[0];
+      if (Kind == '*' || Kind == '+') Kind = '.';
+      if (Kind == 'L' || Kind == 'l') Kind = 'D';
+      if (Kind == 'r') Kind = 'R';
+      if (Kind == 'c') Kind = 'C';
+      if (Row == StartRow && Col == StartCol) Kind = 'P';
+      Line += std::string(Line.empty() ? "" : " ") + P[1] + Kind + "0";
     }
-    Rows.push_back(Row);
+    Rows.push_back(Line);
   }
   return Rows;
 }
 
-void Colour(float R, float G, float B, float Brightness) {
-  glColor4f(R * Brightness, G * Brightness, B * Brightness, 1);
+// Gives the loaded cells the states the terrace marks.
+void MarkTerraceStates() {
+  for (int Row = 0; Row <= Map->RowHigh; Row++)
+    for (int Col = 0; Col <= Map->ColHigh; Col++) {
+      const char Mark = Terrace[Row][3 * Col];
+      TCell& C = Map->Cell(Row, Col);
+      if (Mark == '*') Map->MarkVisited(Row, Col);
+      if (Mark == 'r' || Mark == 'l' || Mark == 'c') C.Triggered = true;
+      if (Mark == '+') C.Highlighted = true;
+    }
 }
 
-// One pass of one cell, as the level draws it.
-void DrawArtCell(const TArtCell& C, float X, float Y, bool Glow, float Phase) {
-  glPushMatrix();
-  TranslateTexture(MakeVector(std::cos(30 * Y + Phase), std::sin(30 * X + Phase), 0));
-  glTranslatef(X, Y, 0.5f * C.Height);
-  float Brightness = Glow ? 0.5f : 1.0f;
-  if (Glow) {
-    glScalef(0.48f, 0.48f, 0.48f);
-  } else {
-    glScalef(1, 1, 1.2f);
-    glTranslatef(0, 0, -0.1f);
-    glScalef(0.4f, 0.4f, 0.4f);
-  }
-  if (C.Highlighted) {
-    Brightness *= 1.3f;
-    glTranslatef(0, 0, 0.2f);
-  }
-  float R = 0.5f, G = 0.5f, B = 0.5f;
-  if (C.Kind != '.' && C.Kind != 'W') R = G = B = 0.35f;
-  if (C.Kind == 'W') R = G = B = 0.7f;
-  if (C.Kind == '.' && C.Visited) R = 1.0f, G = 0.7f, B = 0.1f;
-  if (C.Height <= 0) R = 0.7f, G = 0.15f, B = 0;
-  Colour(R, G, B, Brightness);
-  glCallList(C.Kind == 'W' ? WallList : CellList);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-  if (!Glow && (C.Kind == 'R' || C.Kind == 'L' || C.Kind == 'C')) {
-    if (C.Triggered) glTranslatef(0, 0, -0.45f);
-    glScalef(0.9f, 0.9f, 0.63f);
-    if (C.Kind == 'L') Colour(1.0f, 0.2f, 0, Brightness);
-    if (C.Kind == 'R') Colour(0.25f, 1.0f, 0, Brightness);
-    if (C.Kind == 'C') Colour(0.7f, 0.7f, 0.7f, Brightness);
-    glCallList(MarkerList);
-  }
-  if (C.Kind == 'E') {
-    glTranslatef(0, 0, 0.1f);
-    Colour(0.85f, 0.85f, 0.85f, Brightness);
-    glCallList(ExitList);
-  }
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  UndoTextureTranslation();
-  glPopMatrix();
+// A star of the particles on cell (Row, Col) at Life milliseconds of its
+// life (its size is 1.5 x Life / 3000), with the given alpha.
+void ShowStar(size_t Index, int Row, int Col, float Life, float Alpha) {
+  TParticle& P = Particles->Items.at(Index);
+  P.Cell = &Map->Cell(Row, Col);
+  P.Cell->HasParticle = true;
+  P.Life = Life;
+  P.Alpha = Alpha;
+  P.OnExit = P.Cell->Kind == ckExit;
+  P.Offset = MakeVector(0, 0, 0);
 }
 
-// The piece at P aiming along (AimRow, AimCol), as the player draws it.
-void DrawArtPiece(TVector P, int AimRow, int AimCol, float Phase, bool Arrow) {
-  BindTexture(PlayerTexture);
-  glPushMatrix();
-  glTranslatef(P.X, P.Y, P.Z);
-  glScalef(0.35f, 0.35f, 0.35f);
-  TranslateTexture(MakeVector(std::cos(Phase), std::sin(Phase), 0));
-  ScaleTexture(MakeVector(0.3f, 0.3f, 0.3f));
-  glColor4f(0.5f, 0.5f, 0.5f, 1);
-  if (Arrow) {
-    glPushMatrix();
-    glTranslatef(2.0f * AimRow, 2.0f * AimCol, 0);
-    glRotatef((AimRow == 1 ? -90.0f : 90.0f) - 90.0f * AimCol, 0, 0, 1);
-    glScalef(0.7f, 0.7f, 0.7f);
-    glDisable(GL_DEPTH_TEST);
-    glCallList(MouseList);
-    glEnable(GL_DEPTH_TEST);
-    glPopMatrix();
+// Only the given stars are alive, so that a picture does not depend on chance.
+void ShowStars(bool Some) {
+  for (TParticle& P : Particles->Items) {
+    if (P.Cell) P.Cell->HasParticle = false;
+    P = TParticle{};
   }
-  glColor4f(2, 2, 2, 1);
-  glCallList(SphereList);
-  glScalef(0.7f, 0.7f, 0.7f);
-  glDisable(GL_DEPTH_TEST);
-  glColor4f(0.75f, 0.7f, 0.7f, 1);
-  glCallList(SphereList);
-  UndoTextureScale();
-  UndoTextureTranslation();
-  glEnable(GL_DEPTH_TEST);
-  glPopMatrix();
+  if (!Some) return;
+  ShowStar(0, 1, 4, 2400, 0.7f);  // on the raise cell
+  ShowStar(1, 1, 7, 1600, 0.8f);  // on the exit
+  ShowStar(2, 6, 2, 3800, 0.5f);  // a plain cell
+  ShowStar(3, 2, 1, 1000, 0.9f);  // a visited cell
 }
 
-// A star billboard of the particles at P, additive and unlit.
-void DrawArtStar(TVector P, float Size, float R, float G, float B) {
-  glPushMatrix();
-  glTranslatef(P.X, P.Y, P.Z);
-  glScalef(Size, Size, Size);
-  glColor4f(R, G, B, 1);
-  DrawBillboard();
-  glPopMatrix();
-}
-
-// What to draw in a preview frame.
-struct TScene {
-  bool Cells = true, Piece = true, Arrow = true, Stars = true;
-  float Phase = 0.4f;
-  float FieldOfView = 30;  // narrower for a close look
-  int AimRow = 1, AimCol = 0;
-  TVector PiecePosition = MakeVector(4, 3, 0.5f * 1 + 0.2f);
-  int PlainRow = -1, PlainCol = -1;  // a cell drawn as a plain cell instead
-};
-
-// Draws one frame as the game does: clear, perspective, camera, light, world.
-void DrawScene(const TGLContext& GL, const TScene& S) {
-  auto Cells = ReadTerrace();
-  if (S.PlainRow >= 0) {
-    TArtCell& C = Cells[size_t(S.PlainRow)][size_t(S.PlainCol)];
-    C.Kind = '.';
-    C.Visited = C.Highlighted = false;
-  }
-  glViewport(0, 0, GL.Width(), GL.Height());
-  glClearColor(0.28f, 0.25f, 0.2f, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  gluPerspective(S.FieldOfView, double(GL.Width()) / GL.Height(), 0.1, 300);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  Camera.Focus = S.PiecePosition;
-  ApplyCamera(Camera);
-  SetupLighting();
-  SetLightPosition();
-  glEnable(GL_BLEND);
-  glEnable(GL_TEXTURE_2D);
-  glEnable(GL_DEPTH_TEST);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  SetSphereMapping(true);
-  if (S.Cells) {
-    BindTexture(MetalTexture);
-    for (size_t Row = 0; Row < Cells.size(); Row++)
-      for (size_t Col = 0; Col < Cells[Row].size(); Col++) {
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        DrawArtCell(Cells[Row][Col], float(Row), float(Col), false, S.Phase);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-        glDepthFunc(GL_LESS);
-        DrawArtCell(Cells[Row][Col], float(Row), float(Col), true, S.Phase);
-      }
-  }
-  if (S.Piece) DrawArtPiece(S.PiecePosition, S.AimRow, S.AimCol, S.Phase, S.Arrow);
-  if (S.Stars) {
-    SetSphereMapping(false);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_LIGHTING);
-    BindTexture(StarTexture);
-    // Stars half a unit above their cells, at a few sizes of their life.
-    DrawArtStar(MakeVector(1, 4, 1.5f), 1.2f, 0.2f * 0.7f, 0.9f * 0.7f, 0.2f * 0.7f);
-    DrawArtStar(MakeVector(1, 7, 2.0f), 0.8f, 0.9f * 0.8f, 0.85f * 0.8f, 0.7f * 0.8f);
-    DrawArtStar(MakeVector(6, 2, 1.0f), 1.9f, 0.5f, 0.5f, 0.5f);
-    DrawArtStar(MakeVector(2, 1, 1.0f), 0.5f, 0.9f, 0.63f, 0.09f);
-  }
-  glDisable(GL_TEXTURE_2D);
-  glDisable(GL_LIGHTING);
-  glDisable(GL_BLEND);
-  glFinish();
-}
-
-// Where world point P lands in the window (X from the left, Y from the bottom).
-void Project(TVector P, const TScene& S, const TGLContext& GL, int& X, int& Y) {
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  gluPerspective(S.FieldOfView, double(GL.Width()) / GL.Height(), 0.1, 300);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  Camera.Focus = S.PiecePosition;
+// Where world point P lands in the window (X from the left, Y from the
+// bottom) through the frame's camera.
+void Project(TVector P, int& X, int& Y) {
+  SetPerspective(Camera);
   ApplyCamera(Camera);
   double Model[16], Proj[16], WX, WY, WZ;
   int View[4];
@@ -264,26 +148,70 @@ int DifferentPixels(const std::vector<TPixel>& A, const std::vector<TPixel>& B) 
   return N;
 }
 
+// How many pixels two pictures of one size differ in within Half pixels of
+// (X, Y).
+int DifferentPixelsNear(const std::vector<TPixel>& A, const std::vector<TPixel>& B,
+                        const TGLContext& GL, int X, int Y, int Half) {
+  std::vector<TPixel> SquareA, SquareB;
+  for (int PY = std::max(0, Y - Half); PY <= std::min(GL.Height() - 1, Y + Half); PY++)
+    for (int PX = std::max(0, X - Half); PX <= std::min(GL.Width() - 1, X + Half); PX++) {
+      SquareA.push_back(A[size_t(PY * GL.Width() + PX)]);
+      SquareB.push_back(B[size_t(PY * GL.Width() + PX)]);
+    }
+  return DifferentPixels(SquareA, SquareB);
+}
+
 void SaveForALook(const TGLContext& GL, const std::string& Name) {
   if (const char* Folder = std::getenv("QUENDAL_ART_DIR"))
     GL.SavePPM((std::string(Folder) + "/" + Name + ".ppm").c_str());
 }
 
+// The terrace level in play: started through the real level start, grown out
+// of the ground by the real update steps, the piece standing on its start
+// cell aiming toward row + 1, the camera settled on it.
 class Art : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(GL.Ok());
-    Data.Chdir();
-    LoadModels();
-    LoadTextures();
+    Previous = std::filesystem::current_path();
+    std::filesystem::current_path(test::RunDir());
+    test::OpenGameDrawing(GL.Width(), GL.Height());
     ASSERT_NE(CellList, 0u);
     ASSERT_NE(MetalTexture, 0u);
+    Play = std::make_unique<THeadlessPlay>();
+    ASSERT_TRUE(Play->Start(Dir.Write("terrace.txt", test::LevelText(20, {}, TerraceRows()))));
+    MarkTerraceStates();
+    Play->MoveMouse(test::QuadrantPoint(THopDirection::RowPlus));
+    Play->Step(400);  // the tallest cell needs 250 steps to reach its height
+    ASSERT_EQ(Player->Row, StartRow);
+    ASSERT_EQ(Player->Col, StartCol);
+    ASSERT_EQ(Player->AimRow, 1);
+    ASSERT_NEAR(Map->Cell(8, 0).Position.Z, 2.5f, 1e-4f);
+    ShowStars(false);
+    Stand = Player->Position;
+    Camera.Focus = Stand;
   }
-  // The run folder made by the build, as the current directory.
-  struct TRunFolder {
-    void Chdir() { std::filesystem::current_path(test::RunDir()); }
-  } Data;
+  void TearDown() override {
+    Play.reset();
+    Font.reset();
+    Camera.FieldOfView = 30;
+    if (!Previous.empty()) std::filesystem::current_path(Previous);
+  }
+  // Takes the piece out of the picture (high above the view) or puts it back.
+  void HidePiece(bool Hide) {
+    Player->Position = Stand;
+    if (Hide) Player->Position.Z += 500;
+  }
+  // Draws the wall at (2, 3) or the exit at (1, 7) as a plain cell instead,
+  // or (with Plain false) as it is.
+  void Plain(int Row, int Col, bool Plain) {
+    Map->Cell(Row, Col).Kind = Plain ? ckPlain : (Row == 2 ? ckWall : ckExit);
+  }
   TGLContext GL{800, 600};
+  TVector Stand;  // where the piece stands
+  std::unique_ptr<THeadlessPlay> Play;
+  test::TTempDir Dir;
+  std::filesystem::path Previous;
 };
 
 const TPixel Background{71, 64, 51, 255};  // the game's clear colour
@@ -294,14 +222,16 @@ bool IsBackground(const TPixel& P) {
 }
 
 TEST_F(Art, TerraceFromTheFollowCamera) {
-  TScene S;
-  DrawScene(GL, S);
+  ShowStars(true);
+  test::DrawGameFrame();
   SaveForALook(GL, "terrace");
-  // The board sits in the middle of the view with background all round it.
-  for (const auto& [X, Y] : {std::pair{2, 2}, std::pair{797, 2}, std::pair{2, 597}, std::pair{797, 597}})
+  // The board sits in the middle of the view with background all round it
+  // (inside the border, clear of the cursor's corner and the texts).
+  for (const auto& [X, Y] : {std::pair{120, 120}, std::pair{680, 120}, std::pair{120, 480},
+                             std::pair{680, 480}})
     EXPECT_TRUE(IsBackground(GL.Pixel(X, Y))) << X << ", " << Y;
   int X, Y;
-  Project(S.PiecePosition, S, GL, X, Y);
+  Project(Player->Position, X, Y);
   // The camera looks at the ground below the piece: the piece shows a
   // little above the middle.
   EXPECT_NEAR(X, 400, 2);
@@ -309,88 +239,87 @@ TEST_F(Art, TerraceFromTheFollowCamera) {
   EXPECT_LT(Y, 340);
   EXPECT_FALSE(IsBackground(GL.Pixel(X, Y)));
   // The top of a plain cell is lit: brighter than the background.
-  Project(MakeVector(8, 8, 0.5f - 0.12f), S, GL, X, Y);
+  Project(MakeVector(8, 8, 0.5f - 0.12f), X, Y);
   EXPECT_GT(AreaLuminance(GL, X, Y), Luminance(Background) + 20);
 }
 
 TEST_F(Art, CellTopsOutshineTheirSides) {
   // Cell (7, 0) stands two levels above (6, 0): the camera sees its side
   // toward row 6. The light falls straight down, so the top is brighter.
-  TScene S;
-  S.Piece = S.Stars = false;
-  DrawScene(GL, S);
+  HidePiece(true);
+  test::DrawGameFrame();
   int TX, TY, SX, SY;
-  Project(MakeVector(7, 0, 2.0f - 0.12f), S, GL, TX, TY);
-  Project(MakeVector(6.6f, 0, 1.35f), S, GL, SX, SY);
+  Project(MakeVector(7, 0, 2.0f - 0.12f), TX, TY);
+  Project(MakeVector(6.6f, 0, 1.35f), SX, SY);
   EXPECT_GT(AreaLuminance(GL, TX, TY), AreaLuminance(GL, SX, SY, 1) + 30);
 }
 
 TEST_F(Art, PieceAndArrowShowOnTheTerrace) {
-  TScene Without;
-  Without.Piece = Without.Stars = false;
-  DrawScene(GL, Without);
+  HidePiece(true);
+  test::DrawGameFrame();
   const auto Bare = GL.Pixels();
-  TScene With;
-  With.Stars = false;
-  With.Arrow = false;
-  DrawScene(GL, With);
-  const auto Piece = GL.Pixels();
-  With.Arrow = true;
-  DrawScene(GL, With);
+  HidePiece(false);
+  test::DrawGameFrame();
   SaveForALook(GL, "piece");
-  const auto Both = GL.Pixels();
+  const auto Piece = GL.Pixels();
   // The piece is a disc of about 12 pixels across at this size.
   EXPECT_GT(DifferentPixels(Bare, Piece), 100);
-  // The arrow adds its own pixels beside the piece.
-  EXPECT_GT(DifferentPixels(Piece, Both), 30);
+  // Aimed the other way, the arrow leaves its place beside the piece for
+  // another: the pictures differ around the piece (the overlay's corner
+  // marker, far from it, moves too).
+  Play->MoveMouse(test::QuadrantPoint(THopDirection::ColPlus));
+  ASSERT_EQ(Player->AimCol, 1);
+  test::DrawGameFrame();
+  int X, Y;
+  Project(Player->Position, X, Y);
+  EXPECT_GT(DifferentPixelsNear(Piece, GL.Pixels(), GL, X, Y, 40), 30);
 }
 
 TEST_F(Art, WallsAndTheExitStandOutFromPlainCells) {
-  TScene S;
-  S.Piece = S.Stars = false;
-  DrawScene(GL, S);
+  HidePiece(true);
+  test::DrawGameFrame();
   SaveForALook(GL, "cells");
   const auto All = GL.Pixels();
-  // The wall at (2, 3) and the exit at (1, 7), each drawn as a plain cell instead.
-  for (const auto& [Row, Col] : {std::pair{2, 3}, std::pair{1, 7}}) {
-    S.PlainRow = Row;
-    S.PlainCol = Col;
-    DrawScene(GL, S);
-    EXPECT_GT(DifferentPixels(All, GL.Pixels()), 150) << Row << ", " << Col;
+  // The wall at (2, 3) and the exit at (1, 7), each drawn as a plain cell
+  // instead; and both rise above the tops of their cells: a spike of the
+  // wall and the top of the exit's ring are gone once they are plain.
+  struct TCase {
+    int Row, Col;
+    TVector Above;
+  };
+  for (const TCase& C : {TCase{2, 3, MakeVector(2, 3, 0.5f + 0.6f)},
+                         TCase{1, 7, MakeVector(1, 7, 1.5f + 0.96f)}}) {
+    int X, Y;
+    Project(C.Above, X, Y);
+    const TPixel Above = All[size_t(Y * GL.Width() + X)];
+    Plain(C.Row, C.Col, true);
+    test::DrawGameFrame();
+    EXPECT_GT(DifferentPixels(All, GL.Pixels()), 150) << C.Row << ", " << C.Col;
+    EXPECT_GT(std::abs(Luminance(GL.Pixel(X, Y)) - Luminance(Above)), 10) << C.Row << ", " << C.Col;
+    Plain(C.Row, C.Col, false);
   }
-  // Both rise above the tops of their cells: a spike of the wall and the
-  // top of the exit's ring are gone once they are plain.
-  S.PlainRow = -1;
-  int X, Y;
-  DrawScene(GL, S);
-  Project(MakeVector(2, 3, 0.5f + 0.45f), S, GL, X, Y);
-  const TPixel AboveWall = GL.Pixel(X, Y);
-  Project(MakeVector(1, 7, 1.5f + 0.96f), S, GL, X, Y);
-  const TPixel AboveExit = GL.Pixel(X, Y);
-  S.PlainRow = 2;
-  S.PlainCol = 3;
-  DrawScene(GL, S);
-  Project(MakeVector(2, 3, 0.5f + 0.45f), S, GL, X, Y);
-  EXPECT_GT(std::abs(Luminance(GL.Pixel(X, Y)) - Luminance(AboveWall)), 10);
-  S.PlainRow = 1;
-  S.PlainCol = 7;
-  DrawScene(GL, S);
-  Project(MakeVector(1, 7, 1.5f + 0.96f), S, GL, X, Y);
-  EXPECT_GT(std::abs(Luminance(GL.Pixel(X, Y)) - Luminance(AboveExit)), 10);
 }
 
 TEST_F(Art, CloseLookAtThePiece) {
-  TScene S;
-  S.FieldOfView = 7;
-  S.Stars = false;
-  DrawScene(GL, S);
+  Camera.FieldOfView = 7;
+  HidePiece(true);
+  test::DrawGameFrame();
+  const auto Bare = GL.Pixels();
+  HidePiece(false);
+  test::DrawGameFrame();
   SaveForALook(GL, "closeup");
-  S.PiecePosition = MakeVector(1.5f, 6.5f, 1.5f);
-  S.Piece = false;
-  DrawScene(GL, S);
+  // Close up the piece fills a large part of the view, its middle drawn.
+  EXPECT_GT(DifferentPixels(Bare, GL.Pixels()), 5000);
+  int X, Y;
+  Project(Player->Position, X, Y);
+  EXPECT_FALSE(IsBackground(GL.Pixel(X, Y)));
+  // And close looks at the exit and at the wall, for the eye.
+  Camera.Focus = MakeVector(1.5f, 6.5f, 1.5f);
+  HidePiece(true);
+  test::DrawGameFrame();
   SaveForALook(GL, "closeup_exit");
-  S.PiecePosition = MakeVector(2, 2.5f, 0.7f);
-  DrawScene(GL, S);
+  Camera.Focus = MakeVector(2, 2.5f, 0.7f);
+  test::DrawGameFrame();
   SaveForALook(GL, "closeup_wall");
 }
 
