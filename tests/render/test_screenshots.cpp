@@ -10,16 +10,13 @@
 #include <filesystem>
 #include <string>
 
+#include "game_drawing.h"
 #include "gl_context.h"
 #include "graphics/e_font.h"
-#include "graphics/e_models.h"
-#include "graphics/e_textures.h"
 #include "headless_play.h"
 #include "menus/e_menu.h"
 #include "menus/e_menus_actions.h"
-#include "platform/p_time.h"
 #include "shell/e_global.h"
-#include "shell/e_light.h"
 #include "shell/e_main.h"
 #include "shell/e_render.h"
 #include "shell/e_screen.h"
@@ -66,19 +63,9 @@ class Screenshots : public ::testing::Test {
     ASSERT_TRUE(GL->Ok());
     Previous = std::filesystem::current_path();
     std::filesystem::current_path(RunDir());
-    Screen.Width = Width;
-    Screen.Height = Height;
-    Screen.Aspect = static_cast<float>(Width) / Height;
     MapList = std::make_unique<TMapList>();
     LoadMenus();
-    LoadModels();
-    LoadTextures();
-    SetupLighting();
-    Font = std::make_unique<TFont>("textures/font.fnt");
-    BackColor = MakeColor(0.28f, 0.25f, 0.2f, 1.0f);
-    ResetTimers();
-    FpsTick = TickCount() + 100000;  // a steady text, whatever the machine's speed
-    FpsText = "fps 60";
+    OpenGameDrawing(Width, Height);
   }
   void TearDown() override {
     Play.reset();
@@ -89,13 +76,7 @@ class Screenshots : public ::testing::Test {
   // Draws one frame and saves it as Name.png; returns the share of pixels
   // that differ from the background.
   double Shot(const std::string& Name) {
-    // Twice: a frame starts from the state the previous one left (the blend
-    // function of the border, for one), as every frame but the first does.
-    for (int i = 0; i < 2; i++) {
-      BeginFrame();
-      RenderScene();
-    }
-    glFinish();
+    DrawGameFrame();
     const auto Ppm = Artifacts() / (Name + ".ppm");
     const auto Png = Artifacts() / (Name + ".png");
     GL->SavePPM(Ppm.string().c_str());
