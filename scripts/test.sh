@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test.
+# Installs what is missing, builds, briefly fuzzes the loaders, and runs every
+# test.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/scripts/deps.sh"
 bash "$top/scripts/build.sh"
+# The loader fuzzers: any crash or sanitizer report fails the run.
+bash "$top/scripts/fuzz.sh" 15
 cd "$top/build"
 ctest --output-on-failure -j"$(nproc)" "$@"
-# The loader fuzzers, briefly: any crash or sanitizer report fails the run.
-bash "$top/scripts/fuzz.sh" 15
