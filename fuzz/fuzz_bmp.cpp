@@ -9,7 +9,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const std::string Path = fuzz::WriteInput(Data, Size);
   TBmpImage Image;
   if (ReadBmpFile(Path, Image)) {
-    if (Image.Pixels.size() != size_t(Image.Width) * Image.Height * 3) std::abort();
+    // The buffer holds at least every pixel; a larger declared image size
+    // leaves bytes after them that are never swapped.
+    if (Image.Pixels.size() < size_t(Image.Width) * Image.Height * 3) std::abort();
     SwapRedBlue(Image.Pixels.data(), int32_t(Image.Width) * Image.Height);
   }
   return 0;

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds the loader fuzzers with clang and runs each one briefly, seeded with
-# the game's own data. Usage: fuzz.sh [seconds per fuzzer, default 15]
+# the game's own data. Usage: fuzz.sh [runs per fuzzer, default 20000]
+# A fixed random seed and a fixed number of runs make every run of the script
+# try the same inputs, so a failure can be reproduced.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-seconds=${1:-15}
+runs=${1:-20000}
 build="$top/build-fuzz"
 CC=clang CXX=clang++ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQUENDAL_FUZZ=ON -DQUENDAL_TESTS=OFF -DQUENDAL_BENCH=OFF >/dev/null
@@ -25,9 +27,9 @@ for fuzzer in "${fuzzers[@]}"; do
   while read -r seed; do
     [ -n "$seed" ] && cp "$seed" "$corpus/" 2>/dev/null || true
   done < <(seeds "$fuzzer" "$corpus")
-  echo "== $fuzzer: ${seconds}s"
+  echo "== $fuzzer: $runs runs"
   if ! (cd "$corpus" && ASAN_OPTIONS=detect_leaks=1 "$build/fuzz/$fuzzer" \
-          -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 \
+          -runs="$runs" -seed=1 -max_len=65536 -rss_limit_mb=2048 \
           -print_final_stats=1 "$corpus" >"$corpus/log" 2>&1); then
     echo "$fuzzer FAILED:"; tail -n 40 "$corpus/log"; failed=1
   else

@@ -6,6 +6,6 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/scripts/deps.sh"
 bash "$top/scripts/build.sh"
 # The loader fuzzers: any crash or sanitizer report fails the run.
-bash "$top/scripts/fuzz.sh" 15
+bash "$top/scripts/fuzz.sh"
 cd "$top/build"
 ctest --output-on-failure -j"$(nproc)" "$@"
