@@ -137,6 +137,21 @@ next_text=$(read_text "$work/levels.png" -0.5 "$(awk -v i="$on_page" 'BEGIN { pr
   fail "the level choice reads [$next_text] where it should read [next   $pages]"
 echo "ok: the level choice lists $on_page levels, the first highlighted, and \"next   $pages\""
 
+# at_level_start NAME ARTIFACT WHEN: aims at the first hop, waits until the
+# world is still (screenshot $work/NAME.png), keeps it, and checks that the
+# main menu is hidden and the row of cubes shows one visit; sets $got.
+at_level_start() {
+  local x y want
+  read -r x y <<<"$(quadrant_point "${hop[0]}")"
+  xdotool mousemove "$x" "$y"
+  wait_still "$1"
+  keep "$work/$1.png" "$2"
+  [ "$(main_highlight "$work/$1.png")" = none ] || fail "the main menu is still shown $3"
+  got=$(cubes "$work/$1.png")
+  want=$(expected_cubes 1 "$limit")
+  [ "$got" = "$want" ] || fail "$3 the row of cubes is $got, not $want for 1 visit of $limit"
+}
+
 # ---- a level chosen with the keyboard
 for ((k = 0; k < choice; k++)); do press Down; done
 sleep 0.2
@@ -155,14 +170,7 @@ got=$(counter_text "$work/level.png" "$counter_length")
 [ "$got" = "$start_text" ] || fail "the counter reads [$got], not [$start_text]"
 world_mask "$work/level.png" "$work/level-mask.png"
 [ "$(mask_count "$work/level-mask.png")" -gt 500 ] || fail "no level is drawn"
-read -r x y <<<"$(quadrant_point "${hop[0]}")"
-xdotool mousemove "$x" "$y"
-wait_still start
-keep "$work/start.png" level
-[ "$(main_highlight "$work/start.png")" = none ] || fail "the main menu is still shown during play"
-got=$(cubes "$work/start.png")
-want=$(expected_cubes 1 "$limit")
-[ "$got" = "$want" ] || fail "the row of cubes is $got, not $want for 1 visit of $limit"
+at_level_start start level "during play"
 echo "ok: the chosen level is shown with the counter \"$start_text\" and the row of cubes $got"
 
 # ---- escape pauses the game in the middle of the first hop
@@ -255,14 +263,7 @@ for i in $(seq 1 40); do
 done
 got=$(counter_text "$work/restart.png" "$counter_length")
 [ "$got" = "$start_text" ] || fail "after the restart the counter reads [$got], not [$start_text]"
-read -r x y <<<"$(quadrant_point "${hop[0]}")"
-xdotool mousemove "$x" "$y"
-wait_still restart
-keep "$work/restart.png" restart
-[ "$(main_highlight "$work/restart.png")" = none ] || fail "the main menu is still shown after the restart"
-got=$(cubes "$work/restart.png")
-want=$(expected_cubes 1 "$limit")
-[ "$got" = "$want" ] || fail "after the restart the row of cubes is $got, not $want"
+at_level_start restart restart "after the restart"
 read -r xor union <<<"$(mask_difference "$work/start-mask.png" "$work/restart-mask.png")"
 awk -v x="$xor" -v u="$union" 'BEGIN { exit !(x <= 0.1 * u) }' ||
   fail "the restarted level does not look like the level's start ($xor of $union pixels differ)"
