@@ -31,7 +31,7 @@ void LoadLevel(int Side, int Exits) {
   Map = std::make_unique<TMap>();
   Map->LoadFromFile(File.string());
   std::filesystem::remove(File);
-  Particles = std::make_unique<TParticlesEngine>();
+  Particles = std::make_unique<TParticlesEngine>(*Map);
 }
 
 void ParticlesUpdate(benchmark::State& State) {

@@ -29,6 +29,20 @@ struct TArea {
 
 inline constexpr TArea NoArea{-1, -1, -1, -1};  // a cell without an area
 
+// The game's sound effects, by the number PlaySound takes. The rules and the
+// menus name the effect they want; the sound unit maps each to its file.
+enum : uint16_t {
+  SoundNone = 0,       // nothing to play
+  SoundMove = 1,       // the piece landed on a new cell
+  SoundLower = 2,      // a lower cell fired
+  SoundRaise = 3,      // a raise cell fired
+  SoundClear = 4,      // a clear cell fired
+  SoundExit = 5,       // the exit was taken
+  SoundHighlight = 6,  // the menu highlight moved
+  SoundCommand = 7,    // a menu entry chosen, or back
+  SoundCount = 8,      // one past the last effect
+};
+
 // A list of strings with a 1-based current position.
 struct TSelect {
   std::vector<std::string> Items;

@@ -29,9 +29,6 @@ namespace {
 // The pages themselves; the globals above point at them.
 std::unique_ptr<TMenu> MainPage, LevelPage, OptionsPage, AboutPage;
 
-constexpr uint16_t SoundHighlight = 6;  // the highlight moved
-constexpr uint16_t SoundCommand = 7;    // an entry chosen, or back
-
 // Main page entries.
 enum : int32_t { mmContinue, mmRestart, mmLevels, mmOptions, mmCredits, mmQuit };
 // Options page entries.

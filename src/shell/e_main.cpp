@@ -9,6 +9,7 @@
 #include "menus/e_menus_actions.h"
 #include "platform/p_time.h"
 #include "shell/e_global.h"
+#include "sound/e_sound.h"
 #include "world/e_map.h"
 #include "world/e_particles.h"
 #include "world/e_player.h"
@@ -56,8 +57,8 @@ bool StartLevel(const std::string& FileName) {
   LevelComplete = false;
   MapFileName = FileName;
   Map = std::move(NewMap);
-  Player = std::make_unique<TPlayer>();  // places itself on the new map
-  Particles = std::make_unique<TParticlesEngine>();
+  Player = std::make_unique<TPlayer>(*Map);  // places itself on the new map
+  Particles = std::make_unique<TParticlesEngine>(*Map);
   Camera.Focus = Player->Position;
   InGame = true;
   return true;
@@ -70,6 +71,19 @@ void EndLevel() {
   Particles.reset();
 }
 
+void ReactToEntry(const TEntryEffect& Effect) {
+  if (Effect.Sound != SoundNone) PlaySound(Effect.Sound);
+  if (Effect.Won) {
+    if (MainMenu) MainMenu->Visible = true;
+    LevelComplete = true;
+  }
+}
+
+void ReactToPlayerStep(const TPlayerStep& Step) {
+  if (Step.MoveSound != SoundNone) PlaySound(Step.MoveSound);
+  if (Step.Landed) ReactToEntry(Step.Entry);
+}
+
 void UpdateGame(float Step) {
   TotalTime = TotalTime + Step;
   AnimPhase = TotalTime * 0.0005f;
@@ -78,7 +92,9 @@ void UpdateGame(float Step) {
   if (MainMenu && MainMenu->Visible && !LevelComplete) return;  // paused
   // The player first: its landing fires the cell effects that the level's
   // update then starts to animate in the same step.
-  Player->Update(Step);
+  const TPlayerStep Moved = Player->Update(Step);
+  if (Moved.Moved) ApproachVector(Camera.Focus, Moved.Follow, CameraFollow);
+  ReactToPlayerStep(Moved);
   Map->Update(Step);
   Particles->Update(Step);
 }

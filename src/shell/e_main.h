@@ -7,6 +7,9 @@
 
 namespace quendal {
 
+struct TEntryEffect;
+struct TPlayerStep;
+
 inline constexpr uint32_t StepMilliseconds = 25;  // one update step
 inline constexpr float StepLength = 25.0f;        // what game logic receives
 
@@ -29,7 +32,15 @@ void ResetTimers();
 bool StartLevel(const std::string& FileName);
 // Ends the current level and frees its objects.
 void EndLevel();
-// One fixed update step of Step milliseconds (always 25.0).
+// The game's answer to what entering a cell did: its sound, and on a win
+// LevelComplete set and the main menu shown.
+void ReactToEntry(const TEntryEffect& Effect);
+// The game's answer to an update step of the piece: the move sound, then
+// what the landing's entry did (see ReactToEntry).
+void ReactToPlayerStep(const TPlayerStep& Step);
+// One fixed update step of Step milliseconds (always 25.0): the clock, the
+// menus, then (unless paused) the piece, whose report moves the camera and
+// is answered by ReactToPlayerStep, the cells and the particles.
 void UpdateGame(float Step);
 
 }  // namespace quendal

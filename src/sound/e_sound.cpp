@@ -9,8 +9,17 @@
 
 namespace quendal {
 
-const char* const SoundNames[8] = {"", "move", "drown", "raise", "clear", "exit", "drown", "clear"};
-int32_t SoundIds[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+const char* const SoundNames[SoundCount] = {
+    "",       // SoundNone
+    "move",   // SoundMove
+    "drown",  // SoundLower
+    "raise",  // SoundRaise
+    "clear",  // SoundClear
+    "exit",   // SoundExit
+    "drown",  // SoundHighlight
+    "clear",  // SoundCommand
+};
+int32_t SoundIds[SoundCount] = {-1, -1, -1, -1, -1, -1, -1, -1};
 bool MusicPlaying = false;
 TSoundObserver SoundObserver = nullptr;
 
@@ -21,7 +30,7 @@ constexpr const char* MusicFileName = "sounds/music.xm";
 void InitSound() {
   SoundEngine = std::make_unique<TSoundEngine>();
   SoundEngine->Initialize();  // a failure leaves a silent engine
-  for (int N = 1; N <= 7; N++)
+  for (int N = SoundMove; N < SoundCount; N++)
     SoundIds[N] = SoundEngine->LoadSample(std::string("sounds/") + SoundNames[N] + ".wav");
   UpdateMusic();
 }
@@ -29,7 +38,7 @@ void InitSound() {
 void FreeSound() {
   if (SoundEngine) {
     // 6 and 7 find nothing: their samples went as 2 and 4.
-    for (int N = 1; N <= 7; N++) SoundEngine->UnloadSample(SoundIds[N]);
+    for (int N = SoundMove; N < SoundCount; N++) SoundEngine->UnloadSample(SoundIds[N]);
     SoundEngine->ReleaseAll();
   }
   StopMusic();
@@ -37,7 +46,7 @@ void FreeSound() {
 
 void PlaySound(uint16_t N) {
   // Only 1 to 7 name an effect; any other number would index past SoundIds.
-  if (!SoundOn || N < 1 || N > 7) return;
+  if (!SoundOn || N < SoundMove || N >= SoundCount) return;
   if (SoundObserver) SoundObserver(N);
   if (SoundEngine) SoundEngine->PlaySample(SoundIds[N], false, TVector{});
 }

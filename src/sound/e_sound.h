@@ -3,13 +3,16 @@
 
 #include <cstdint>
 
+#include "common/e_types.h"
+
 namespace quendal {
 
-// The file name of effect n, 1 to 7: "sounds/" + SoundNames[n] + ".wav".
-// Effects 6 and 7 name the files of 2 and 4 and so share their samples.
-extern const char* const SoundNames[8];  // [0] is unused
-// The sample of effect n, 1 to 7; -1 when its file did not load.
-extern int32_t SoundIds[8];              // [0] is unused
+// The file name of effect n (SoundMove to SoundCommand, see e_types.h):
+// "sounds/" + SoundNames[n] + ".wav". The menu effects name the files of
+// SoundLower and SoundClear and so share their samples.
+extern const char* const SoundNames[SoundCount];  // [SoundNone] is unused
+// The sample of effect n; -1 when its file did not load.
+extern int32_t SoundIds[SoundCount];              // [SoundNone] is unused
 // True from the moment the music is started until it is stopped, even when
 // the song could not be loaded.
 extern bool MusicPlaying;

@@ -55,9 +55,11 @@ class TCell {
   void Draw(bool Glow) const;
 };
 
-// What the first entry of a cell did, for the caller to make heard and seen.
+// What the first entry of a cell did, for the caller to make heard and seen:
+// the game loop plays the sound and, on a win, sets LevelComplete and shows
+// the main menu; a search only reads it.
 struct TEntryEffect {
-  uint16_t Sound = 0;     // the effect's sound (2 to 5), 0 for none
+  uint16_t Sound = SoundNone;  // SoundLower, SoundRaise, SoundClear or SoundExit
   bool Won = false;       // an open exit was taken; the grid is flattened
   bool ExitShut = false;  // an exit was entered over the limit and stays shut
 };
@@ -91,11 +93,11 @@ class TMap {
   const TCell& Cell(int32_t Row, int32_t Col) const { return Cells[Row][Col]; }
 
   // The player landed on (Row, Col): fires the cell's effect on its first
-  // entry (the exit wins while VisitCount <= VisitLimit).
-  void EnterCell(int32_t Row, int32_t Col);
-  // The map's side of EnterCell: marks the cell Triggered and changes the
-  // grid, touching no global; returns the sound and the win for the caller.
-  // Lets a search play the rules on copies of a level.
+  // entry (the exit wins while VisitCount <= VisitLimit) and says what
+  // happened. Touches nothing but this map.
+  TEntryEffect EnterCell(int32_t Row, int32_t Col) { return TriggerCell(Row, Col); }
+  // Marks the cell Triggered and changes the grid; returns the sound and the
+  // win. The rule behind EnterCell, which a search plays on copies of a level.
   TEntryEffect TriggerCell(int32_t Row, int32_t Col);
   // The player landed on (Row, Col): a plain cell not yet visited is marked
   // and counted; any other cell is left alone.

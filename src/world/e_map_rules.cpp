@@ -3,10 +3,6 @@
 #include <cstddef>
 
 #include "common/e_utils.h"
-#include "menus/e_menu.h"
-#include "menus/e_menus_actions.h"
-#include "shell/e_global.h"
-#include "sound/e_sound.h"
 #include "world/e_map.h"
 
 namespace quendal {
@@ -17,11 +13,6 @@ namespace {
 constexpr float TouchedDip = 0.12f;
 // Height animation speed per millisecond: one level (0.5) in 50 steps of 25.
 constexpr float HeightSpeed = 0.0004f;
-
-constexpr uint16_t SoundLower = 2;
-constexpr uint16_t SoundRaise = 3;
-constexpr uint16_t SoundClear = 4;
-constexpr uint16_t SoundExit = 5;
 
 // The height every cell takes when the level is won.
 constexpr int32_t FlatHeight = 2;
@@ -110,15 +101,6 @@ TEntryEffect TMap::TriggerCell(int32_t Row, int32_t Col) {
       break;  // plain cells and walls only remember that they were entered
   }
   return Effect;
-}
-
-void TMap::EnterCell(int32_t Row, int32_t Col) {
-  const TEntryEffect Effect = TriggerCell(Row, Col);
-  if (Effect.Sound != 0) PlaySound(Effect.Sound);
-  if (Effect.Won) {
-    if (MainMenu) MainMenu->Visible = true;
-    LevelComplete = true;
-  }
 }
 
 void TMap::MarkVisited(int32_t Row, int32_t Col) {

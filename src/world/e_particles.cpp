@@ -1,15 +1,11 @@
 // e_particles.cpp -- the stars on the cells: a fixed pool, brought back to
-// life at random cells, fading in and out; those on exits spiral upward.
+// life at random cells, fading in and out; those on exits spiral upward. The
+// drawing is in e_particles_draw.cpp.
 #include "world/e_particles.h"
-
-#include <GL/gl.h>
 
 #include <cmath>
 
 #include "common/e_utils.h"
-#include "graphics/e_camera.h"
-#include "graphics/e_textures.h"
-#include "shell/e_global.h"
 #include "world/e_map.h"
 
 namespace quendal {
@@ -26,9 +22,9 @@ int32_t ParticlePoolSize(int32_t Exits, int32_t RowHigh, int32_t ColHigh) {
   return static_cast<int32_t>(Whole);
 }
 
-TParticlesEngine::TParticlesEngine() {
+TParticlesEngine::TParticlesEngine(TMap& Level) : Map(&Level) {
   // A map without a grid has no cells to carry a particle.
-  if (Map && Map->HasGrid())
+  if (Map->HasGrid())
     Items.resize(static_cast<size_t>(
         ParticlePoolSize(static_cast<int32_t>(Map->Exits.size()), Map->RowHigh, Map->ColHigh)));
 }
@@ -66,45 +62,5 @@ void TParticlesEngine::Update(float Step) {
   }
 }
 
-TColor ParticleColor(const TCell& C, float Alpha) {
-  TColor Color = MakeColor(1, 1, 1, Alpha);
-  if (C.Visited) Color = MakeColor(1, 0.7f, 0.1f, Alpha);
-  if (C.Height <= 0) Color = MakeColor(0.7f, 0.15f, 0, Alpha);
-  switch (C.Kind) {
-    case ckExit:
-      Color = Map->VisitCount <= Map->VisitLimit ? MakeColor(0.9f, 0.85f, 0.7f, Alpha)
-                                                 : MakeColor(0.7f, 0.15f, 0, Alpha);
-      break;
-    case ckLower: Color = MakeColor(0.9f, 0.2f, 0.2f, Alpha); break;
-    case ckRaise: Color = MakeColor(0.2f, 0.9f, 0.2f, Alpha); break;
-    case ckClear: Color = MakeColor(0.7f, 0.7f, 0.7f, Alpha); break;
-    case ckWall: Color = MakeColor(0.7f, 0.6f, 0.5f, Alpha); break;
-    default: break;
-  }
-  return Color;
-}
-
-void TParticlesEngine::Draw() const {
-  SetSphereMapping(false);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_LIGHTING);
-  glDisable(GL_CULL_FACE);
-  glEnable(GL_TEXTURE_2D);
-  BindTexture(StarTexture);
-  for (const TParticle& P : Items) {
-    if (P.Life <= 0 || !P.Cell) continue;
-    const TCell& C = *P.Cell;
-    ApplyColor(ParticleColor(C, P.Alpha));
-    glPushMatrix();
-    glTranslatef(C.Position.X, C.Position.Y, C.Position.Z + 0.5f);
-    if (P.OnExit) glTranslatef(P.Offset.X, P.Offset.Y, P.Offset.Z);
-    const float Scale = 1.5f * P.Life / 3000;
-    glScalef(Scale, Scale, Scale);
-    DrawBillboard();
-    glPopMatrix();
-  }
-  glEnable(GL_LIGHTING);
-}
 
 }  // namespace quendal

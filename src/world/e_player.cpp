@@ -1,21 +1,18 @@
 // The player piece: the mouse quadrant picks a direction, the held button
 // hops that way; the piece glides, falls and lands, and each landing counts
-// the cell, plays the move sound and fires the cell's effect.
+// the cell and fires the cell's effect, and reports the move sound and the
+// effect to the game loop.
 #include "world/e_player.h"
 
 #include <cmath>
 
 #include "common/e_utils.h"
-#include "graphics/e_camera.h"
 #include "shell/e_global.h"
-#include "sound/e_sound.h"
 #include "world/e_map.h"
 
 namespace quendal {
 
 namespace {
-
-constexpr uint16_t SoundMove = 1;
 
 int32_t Clamp(int32_t Value, int32_t Low, int32_t High) {
   return Value < Low ? Low : (Value > High ? High : Value);
@@ -77,12 +74,10 @@ TGridPoint StartCell(const TMap& M) {
   return MakeGridPoint(GridIndex(M.PlayerPos.X, M.RowHigh), GridIndex(M.PlayerPos.Y, M.ColHigh));
 }
 
-TPlayer::TPlayer() {
-  if (Map) {
-    const TGridPoint Start = StartCell(*Map);
-    Row = Start.Row;
-    Col = Start.Col;
-  }
+TPlayer::TPlayer(TMap& Level) : Map(&Level) {
+  const TGridPoint Start = StartCell(*Map);
+  Row = Start.Row;
+  Col = Start.Col;
   LastRow = Row;
   LastCol = Col;
   Position = MakeVector(static_cast<float>(Row), static_cast<float>(Col), 0);
@@ -92,13 +87,15 @@ TPlayer::TPlayer() {
   AimCol = 0;
 }
 
-void TPlayer::Update(float dt) {
-  if (!Map || !Map->HasGrid()) return;
+TPlayerStep TPlayer::Update(float dt) {
+  TPlayerStep Step;
+  if (!Map || !Map->HasGrid()) return Step;
   if (MouseDown) TryMove();
 
   Approach(Position.X, static_cast<float>(Row), GlideSpeed * dt);
   Approach(Position.Y, static_cast<float>(Col), GlideSpeed * dt);
-  ApproachVector(Camera.Focus, Position, CameraFollow);
+  Step.Moved = true;
+  Step.Follow = Position;
 
   VerticalSpeed = VerticalSpeed - Gravity * dt;
   Position.Z = Position.Z + VerticalSpeed;
@@ -113,18 +110,20 @@ void TPlayer::Update(float dt) {
   const TVector Centre = MakeVector(static_cast<float>(Row), static_cast<float>(Col), 0);
   if (!(Position.Z < Floor && VerticalSpeed < 0 &&
         NearInPlane(Position, Centre, LandingTolerance)))
-    return;
+    return Step;
 
+  Step.Landed = true;
   VerticalSpeed = 0;
   Position.Z = Floor;
   if ((C.Kind == ckPlain || C.Triggered) && (Row != LastRow || Col != LastCol)) {
-    PlaySound(SoundMove);
+    Step.MoveSound = SoundMove;
     LastRow = Row;
     LastCol = Col;
   }
   Map->MarkVisited(Row, Col);
-  Map->EnterCell(Row, Col);
+  Step.Entry = Map->EnterCell(Row, Col);
   UpdateAim();
+  return Step;
 }
 
 void TPlayer::TryMove() {

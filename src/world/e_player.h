@@ -5,10 +5,10 @@
 #include <cstdint>
 
 #include "common/e_types.h"
+#include "world/e_map.h"
 
 namespace quendal {
 
-class TMap;
 struct TMouse;
 
 // The motion of the piece, per update step of dt milliseconds.
@@ -20,6 +20,17 @@ inline constexpr float HopSpeedUp = 0.2f;       // toward a higher cell
 inline constexpr float RestAbove = 0.2f;        // the piece stands this far above its cell
 inline constexpr float LandingTolerance = 0.05f;
 inline constexpr float CameraFollow = 0.07f;    // per step, not scaled by dt
+
+// What one update step of the piece did, for the game loop to make heard and
+// seen: it moves the camera toward Follow, plays MoveSound and then the
+// entry's sound, and on a win sets LevelComplete and shows the main menu.
+struct TPlayerStep {
+  bool Moved = false;          // the piece took its step (its map has a grid)
+  TVector Follow;              // the piece after its glide, before its fall
+  bool Landed = false;         // it came down on its cell in this step
+  uint16_t MoveSound = SoundNone;  // SoundMove when it landed on a new cell
+  TEntryEffect Entry;          // what entering the cell did
+};
 
 // The grid direction of the mouse quadrant: upper left column + 1, upper
 // right row + 1, lower left row - 1, lower right column - 1. False, with both
@@ -51,10 +62,13 @@ class TPlayer {
   int32_t AimRow = 0, AimCol = 0;    // the aim direction
   TArea HighlightArea = NoArea;      // the area last highlighted
 
-  // Places the piece on the start cell of the loaded Map.
-  TPlayer();
-  // One update step: hop if the button is held, glide, fall, land.
-  void Update(float dt);
+  TMap* Map = nullptr;        // the level the piece belongs to
+
+  // Places the piece on the start cell of Level, which outlives it.
+  explicit TPlayer(TMap& Level);
+  // One update step: hop if the button is held, glide, fall, land; says what
+  // happened and leaves the camera, the sounds and the menu to the caller.
+  TPlayerStep Update(float dt);
   // Re-aims by the mouse quadrant and moves the highlight to the area of the
   // aimed cell. Called by Update and on every mouse move during play.
   void UpdateAim();

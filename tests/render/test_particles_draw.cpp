@@ -47,7 +47,7 @@ class ParticlesDrawTest : public ::testing::Test {
     Map = std::make_unique<TMap>();
     Map->LoadFromFile(Dir.Write("level.txt", KindsLevel()));
     ASSERT_TRUE(Map->HasGrid());
-    Particles = std::make_unique<TParticlesEngine>();
+    Particles = std::make_unique<TParticlesEngine>(*Map);
     for (TParticle& P : Particles->Items) P = TParticle();
     StarTexture = 0;
     glViewport(0, 0, View, View);

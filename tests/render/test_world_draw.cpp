@@ -315,7 +315,7 @@ TEST_F(WorldDrawTest, ReflectionMovesWithTheAnimationPhase) {
 // transforms undone afterwards and the depth test on again.
 TEST_F(WorldDrawTest, PlayerArrowPointsTheAimAndSpheresFollow) {
   LoadRow(5, "1P0 1.0 1.0");
-  Player = std::make_unique<TPlayer>();
+  Player = std::make_unique<TPlayer>(*Map);
   Player->Position = MakeVector(0, 0, 0);
   // A top view: window X is world X (row), window Y is world Y (column).
   glLoadIdentity();
@@ -360,7 +360,7 @@ TEST_F(WorldDrawTest, PlayerArrowPointsTheAimAndSpheresFollow) {
 // than across it, its tip ahead of its middle.
 TEST_F(WorldDrawTest, AimArrowLiesAlongTheAim) {
   LoadRow(5, "1P0 1.0 1.0");
-  Player = std::make_unique<TPlayer>();
+  Player = std::make_unique<TPlayer>(*Map);
   Player->Position = MakeVector(0, 0, 0);
   glLoadIdentity();  // top view: window X is world X, window Y is world Y
   struct TCase {

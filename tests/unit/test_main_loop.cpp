@@ -6,6 +6,7 @@
 #include "menus/e_menus_actions.h"
 #include "shell/e_global.h"
 #include "shell/e_main.h"
+#include "sound/e_sound.h"
 #include "test_support.h"
 #include "world/e_map.h"
 
@@ -153,6 +154,33 @@ TEST_F(MainLoop, WhatEachStateAdvances) {
     else
       EXPECT_EQ(Z, 0.0f);
   }
+}
+
+// The rules only report an entry; the game answers it: the exit taken within
+// the limit sets LevelComplete, shows the main menu and plays its sound.
+TEST_F(MainLoop, TheGameAnswersWhatAnEntryReports) {
+  test::TTempDir Dir;
+  static std::vector<uint16_t> Heard;
+  SoundOn = true;
+  SoundObserver = [](uint16_t N) { Heard.push_back(N); };
+  struct {
+    int32_t Limit, Count;
+    bool Wins;
+  } Cases[] = {{3, 3, true}, {3, 2, true}, {3, 4, false}, {0, 0, true}, {-1, 0, false}};
+  for (const auto& C : Cases) {
+    TMap M;
+    M.LoadFromFile(Dir.Write("level.txt", "t\nc\n" + std::to_string(C.Limit) +
+                                              "\n0\n2 3\n-\n   1P0  1.0  4E0\n   7W0  0.0  3D0\n"));
+    M.VisitCount = C.Count;
+    LevelComplete = false;
+    MainMenu->Visible = false;
+    Heard.clear();
+    ReactToEntry(M.EnterCell(0, 2));
+    EXPECT_EQ(LevelComplete, C.Wins) << C.Limit << " " << C.Count;
+    EXPECT_EQ(MainMenu->Visible, C.Wins);
+    EXPECT_EQ(Heard, C.Wins ? std::vector<uint16_t>{5} : std::vector<uint16_t>{});
+  }
+  SoundObserver = nullptr;
 }
 
 }  // namespace

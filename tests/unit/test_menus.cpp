@@ -101,7 +101,7 @@ void Reach(TState State) {
   if (State == sPaused) Escape();
   if (State == sWon || State == sWonHidden) {
     // The piece lands on the exit, one hop from the start.
-    Map->EnterCell(0, 1);
+    ReactToEntry(Map->EnterCell(0, 1));
   }
   if (State == sWonHidden) Escape();
   ASSERT_EQ(CurrentState(), State);
@@ -399,7 +399,7 @@ TEST_F(Menus, AfterAWinContinueDoesNothingRestartStartsAfreshLevelsOpenOnPageOne
   EXPECT_EQ(Sounds, (std::vector<uint16_t>{7, 7}));
 
   // Won again; the level choice opens on its first page, however it was left.
-  Map->EnterCell(0, 1);
+  ReactToEntry(Map->EnterCell(0, 1));
   ASSERT_EQ(CurrentState(), sWon);
   MapList->Page = 1;
   ChooseMain(2);

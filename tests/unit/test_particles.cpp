@@ -80,7 +80,7 @@ class ParticlesTest : public ::testing::Test {
     Map = std::make_unique<TMap>();
     Map->LoadFromFile(Dir.Write("level.txt", LevelText(Limit, Rows)));
     ASSERT_TRUE(Map->HasGrid());
-    Particles = std::make_unique<TParticlesEngine>();
+    Particles = std::make_unique<TParticlesEngine>(*Map);
   }
   void TearDown() override {
     Particles.reset();

@@ -7,10 +7,7 @@
 
 #include "common/e_utils.h"
 #include "headless_play.h"
-#include "menus/e_menu.h"
-#include "menus/e_menus_actions.h"
 #include "shell/e_global.h"
-#include "sound/e_sound.h"
 #include "test_support.h"
 #include "world/e_map.h"
 
@@ -19,23 +16,21 @@ using namespace quendal::test;
 
 namespace {
 
-std::vector<uint16_t> Heard;
-void Hear(uint16_t N) { Heard.push_back(N); }
-
+// The rules run on their own: no menu, no sound device, no window. What an
+// entry does is read from what EnterCell reports.
 class Rules : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!MainMenu) MainMenu = new TMenu();
-    MainMenu->Visible = false;
     LevelComplete = false;
-    SoundOn = true;
     Heard.clear();
-    SoundObserver = &Hear;
+    Wins = 0;
   }
-  void TearDown() override {
-    SoundObserver = nullptr;
-    LevelComplete = false;
-    MainMenu->Visible = false;
+  // Enters (Row, Col) of M as a landing does and keeps what it reports.
+  TEntryEffect Enter(TMap& M, int32_t Row, int32_t Col) {
+    const TEntryEffect E = M.EnterCell(Row, Col);
+    if (E.Sound != SoundNone) Heard.push_back(E.Sound);
+    if (E.Won) Wins++;
+    return E;
   }
   // Loads a level written with LevelText from a real file.
   TMap Load(int32_t Limit, const std::vector<TArea>& Areas, const std::vector<std::string>& Rows) {
@@ -51,6 +46,8 @@ class Rules : public ::testing::Test {
     return H;
   }
   TTempDir Dir;
+  std::vector<uint16_t> Heard;  // the sounds the entries asked for, in order
+  int Wins = 0;                 // entries that won the level
 };
 
 TEST_F(Rules, WhoMayEnter) {
@@ -88,7 +85,7 @@ TEST_F(Rules, EachSpecialCellFiresOnceWithItsSound) {
     M.Cell(1, 0).Visited = true;
     M.VisitCount = 1;
     Heard.clear();
-    for (int Entry = 0; Entry < 3; Entry++) M.EnterCell(0, 1);
+    for (int Entry = 0; Entry < 3; Entry++) Enter(M, 0, 1);
     EXPECT_EQ(Heard, std::vector<uint16_t>{C.Sound}) << C.Cell;
     EXPECT_TRUE(M.Cell(0, 1).Triggered);
     for (int32_t c = 0; c <= 2; c++) EXPECT_EQ(M.Cell(1, c).Height, C.RowOneHeight) << C.Cell;
@@ -102,7 +99,7 @@ TEST_F(Rules, EachSpecialCellFiresOnceWithItsSound) {
 TEST_F(Rules, SpecialCellWithoutAreaStillSoundsAndTriggers) {
   TMap M = Load(5, {}, {"1P0 1R0 1D0 1C0"});
   const std::vector<int32_t> Before = Heights(M);
-  for (int32_t c = 1; c <= 3; c++) M.EnterCell(0, c);
+  for (int32_t c = 1; c <= 3; c++) Enter(M, 0, c);
   EXPECT_EQ(Heard, (std::vector<uint16_t>{3, 2, 4}));
   EXPECT_EQ(Heights(M), Before);
   for (int32_t c = 1; c <= 3; c++) EXPECT_TRUE(M.Cell(0, c).Triggered);
@@ -110,8 +107,8 @@ TEST_F(Rules, SpecialCellWithoutAreaStillSoundsAndTriggers) {
 
 TEST_F(Rules, PlainAndWallCellsOnlyRememberTheEntry) {
   TMap M = Load(5, {}, {"1P0 1W0"});
-  M.EnterCell(0, 0);
-  M.EnterCell(0, 1);
+  Enter(M, 0, 0);
+  Enter(M, 0, 1);
   EXPECT_TRUE(Heard.empty());
   EXPECT_TRUE(M.Cell(0, 0).Triggered);
   EXPECT_TRUE(M.Cell(0, 1).Triggered);
@@ -122,11 +119,11 @@ TEST_F(Rules, PlainAndWallCellsOnlyRememberTheEntry) {
 TEST_F(Rules, ALowerCellInsideItsOwnAreaSinksToo) {
   // Lowering to 0 closes a cell; raising it back to 1 opens it again.
   TMap M = Load(5, {{0, 1, 0, 2}, {0, 2, 0, 2}}, {"2P0 2D1 1.0 2R2"});
-  M.EnterCell(0, 1);
+  Enter(M, 0, 1);
   EXPECT_EQ(M.Cell(0, 1).Height, 1);
   EXPECT_EQ(M.Cell(0, 2).Height, 0);
   EXPECT_FALSE(M.Cell(0, 2).CanEnterFrom(M.Cell(0, 1).Height));
-  M.EnterCell(0, 3);
+  Enter(M, 0, 3);
   EXPECT_EQ(M.Cell(0, 2).Height, 1);
   EXPECT_TRUE(M.Cell(0, 2).CanEnterFrom(M.Cell(0, 1).Height));
 }
@@ -136,7 +133,7 @@ TEST_F(Rules, HeightsAreNotClamped) {
   // cell of 9 to 19.
   TMap M = Load(5, {{1, 0, 1, 0}, {1, 1, 1, 1}},
                 {"1D1 1D1 1D1 1D1 1R2 1R2 1R2 1R2 1R2 1R2 1R2 1R2 1R2 1R2", "1.0 9.0"});
-  for (int32_t c = 0; c < 14; c++) M.EnterCell(0, c);
+  for (int32_t c = 0; c < 14; c++) Enter(M, 0, c);
   EXPECT_EQ(M.Cell(1, 0).Height, -3);
   EXPECT_EQ(M.Cell(1, 1).Height, 19);
   EXPECT_FALSE(M.Cell(0, 0).CanEnterFrom(M.Cell(1, 0).Height)) << "nothing is entered from below 0";
@@ -208,12 +205,10 @@ TEST_F(Rules, TheExitOpensOnlyWithinTheLimit) {
   for (const auto& C : Cases) {
     TMap M = Load(C.Limit, {}, {"1P0 1.0 4E0", "7W0 0.0 3D0"});
     M.VisitCount = C.Count;
-    LevelComplete = false;
-    MainMenu->Visible = false;
     Heard.clear();
-    M.EnterCell(0, 2);
-    EXPECT_EQ(LevelComplete, C.Wins) << C.Limit << " " << C.Count;
-    EXPECT_EQ(MainMenu->Visible, C.Wins);
+    const TEntryEffect E = Enter(M, 0, 2);
+    EXPECT_EQ(E.Won, C.Wins) << C.Limit << " " << C.Count;
+    EXPECT_EQ(E.ExitShut, !C.Wins);
     EXPECT_EQ(Heard, C.Wins ? std::vector<uint16_t>{5} : std::vector<uint16_t>{});
     EXPECT_TRUE(M.Cell(0, 2).Triggered);
     // A win flattens every cell, walls and the exit included, to 2.
@@ -225,14 +220,14 @@ TEST_F(Rules, TheExitOpensOnlyWithinTheLimit) {
 TEST_F(Rules, AShutExitNeverOpensAgainButAnotherStillWorks) {
   TMap M = Load(1, {}, {"1P0 1E0 1E0"});
   M.VisitCount = 2;
-  M.EnterCell(0, 1);
-  EXPECT_FALSE(LevelComplete);
+  Enter(M, 0, 1);
+  EXPECT_EQ(Wins, 0);
   M.VisitCount = 0;  // as a clear cell would bring it down
-  M.EnterCell(0, 1);
-  EXPECT_FALSE(LevelComplete);
+  Enter(M, 0, 1);
+  EXPECT_EQ(Wins, 0);
   EXPECT_TRUE(Heard.empty());
-  M.EnterCell(0, 2);
-  EXPECT_TRUE(LevelComplete);
+  Enter(M, 0, 2);
+  EXPECT_EQ(Wins, 1);
   EXPECT_EQ(Heard, std::vector<uint16_t>{5});
 }
 
@@ -248,8 +243,14 @@ TEST_F(Rules, TriggerCellTouchesNoGlobal) {
   EXPECT_EQ(M.Cell(0, 0).Height, 2);
   EXPECT_EQ(M.Cell(0, 1).Height, 2);
   EXPECT_FALSE(LevelComplete);
-  EXPECT_FALSE(MainMenu->Visible);
   EXPECT_TRUE(Heard.empty());
+  // Entering, the landing's side of the rule, reports the same and changes
+  // no global either.
+  TMap Other = Load(5, {}, {"1P0 1E0"});
+  const TEntryEffect Entered = Other.EnterCell(0, 1);
+  EXPECT_TRUE(Entered.Won);
+  EXPECT_EQ(Entered.Sound, SoundExit);
+  EXPECT_FALSE(LevelComplete);
   const TEntryEffect Again = M.TriggerCell(0, 2);
   EXPECT_FALSE(Again.Won);
   EXPECT_EQ(Again.Sound, 0);
@@ -320,7 +321,7 @@ TEST_F(Rules, ACopyOwnsItsCellsAndExits) {
   Assigned = M;
   ASSERT_EQ(Assigned.Exits.size(), 2u);
   EXPECT_EQ(Assigned.Exits[0], &Assigned.Cell(0, 1));
-  Copy.EnterCell(0, 1);
+  Enter(Copy, 0, 1);
   EXPECT_FALSE(M.Cell(0, 1).Triggered) << "the original is untouched";
 }
 

@@ -1,0 +1,54 @@
+// e_particles_draw.cpp -- the stars in the 3-D scene: additive billboards
+// facing the camera, coloured by the cell they sit on.
+#include <GL/gl.h>
+
+#include "common/e_types.h"
+#include "graphics/e_camera.h"
+#include "graphics/e_textures.h"
+#include "world/e_map.h"
+#include "world/e_particles.h"
+
+namespace quendal {
+
+TColor ParticleColor(const TMap& M, const TCell& C, float Alpha) {
+  TColor Color = MakeColor(1, 1, 1, Alpha);
+  if (C.Visited) Color = MakeColor(1, 0.7f, 0.1f, Alpha);
+  if (C.Height <= 0) Color = MakeColor(0.7f, 0.15f, 0, Alpha);
+  switch (C.Kind) {
+    case ckExit:
+      Color = M.VisitCount <= M.VisitLimit ? MakeColor(0.9f, 0.85f, 0.7f, Alpha)
+                                           : MakeColor(0.7f, 0.15f, 0, Alpha);
+      break;
+    case ckLower: Color = MakeColor(0.9f, 0.2f, 0.2f, Alpha); break;
+    case ckRaise: Color = MakeColor(0.2f, 0.9f, 0.2f, Alpha); break;
+    case ckClear: Color = MakeColor(0.7f, 0.7f, 0.7f, Alpha); break;
+    case ckWall: Color = MakeColor(0.7f, 0.6f, 0.5f, Alpha); break;
+    default: break;
+  }
+  return Color;
+}
+
+void TParticlesEngine::Draw() const {
+  SetSphereMapping(false);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_TEXTURE_2D);
+  BindTexture(StarTexture);
+  for (const TParticle& P : Items) {
+    if (P.Life <= 0 || !P.Cell) continue;
+    const TCell& C = *P.Cell;
+    ApplyColor(ParticleColor(*Map, C, P.Alpha));
+    glPushMatrix();
+    glTranslatef(C.Position.X, C.Position.Y, C.Position.Z + 0.5f);
+    if (P.OnExit) glTranslatef(P.Offset.X, P.Offset.Y, P.Offset.Z);
+    const float Scale = 1.5f * P.Life / 3000;
+    glScalef(Scale, Scale, Scale);
+    DrawBillboard();
+    glPopMatrix();
+  }
+  glEnable(GL_LIGHTING);
+}
+
+}  // namespace quendal
