@@ -6,7 +6,7 @@
 #include <string>
 
 #include "common/e_utils.h"
-#include "shell/e_global.h"
+#include "world/e_level.h"
 #include "world/e_map.h"
 #include "world/e_particles.h"
 

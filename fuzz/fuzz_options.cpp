@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "fuzz_support.h"
-#include "shell/e_screen.h"
+#include "graphics/e_screen.h"
 #include "shell/e_system.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {

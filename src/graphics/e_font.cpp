@@ -9,12 +9,14 @@
 #include <cstring>
 #include <vector>
 
+#include "common/e_clock.h"
 #include "common/e_files.h"
 #include "common/e_utils.h"
 #include "graphics/e_camera.h"
-#include "shell/e_global.h"
 
 namespace quendal {
+
+std::unique_ptr<TFont> Font;
 
 const char FontChars[65] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz).";
 

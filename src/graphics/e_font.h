@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "common/e_types.h"
@@ -27,5 +28,7 @@ class TFont {
   void Print(const std::string& Text, float Size, float X, float Y) const;
   void GlyphLift(float Phase) const;
 };
+
+extern std::unique_ptr<TFont> Font;  // the one font, made at start-up
 
 }  // namespace quendal

@@ -8,9 +8,9 @@
 #include "common/e_files.h"
 #include "common/e_utils.h"
 #include "graphics/e_font.h"
+#include "graphics/e_screen.h"
 #include "menus/e_about.h"
 #include "menus/e_menus_actions.h"
-#include "shell/e_global.h"
 #include "world/e_map.h"
 
 namespace quendal {

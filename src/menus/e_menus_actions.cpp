@@ -5,14 +5,14 @@
 
 #include <memory>
 
+#include "common/e_input.h"
 #include "common/e_types.h"
+#include "graphics/e_screen.h"
 #include "menus/e_about.h"
 #include "menus/e_menu.h"
 #include "platform/p_window.h"
-#include "shell/e_global.h"
-#include "shell/e_main.h"
-#include "shell/e_screen.h"
 #include "sound/e_sound.h"
+#include "world/e_level.h"
 #include "world/e_map.h"
 
 namespace quendal {

@@ -2,19 +2,25 @@
 
 #include <cmath>
 
+#include "common/e_clock.h"
 #include "common/e_utils.h"
 #include "graphics/e_camera.h"
 #include "graphics/e_font.h"
 #include "menus/e_menu.h"
 #include "menus/e_menus_actions.h"
 #include "platform/p_time.h"
-#include "shell/e_global.h"
 #include "sound/e_sound.h"
+#include "world/e_level.h"
 #include "world/e_map.h"
 #include "world/e_particles.h"
 #include "world/e_player.h"
 
 namespace quendal {
+
+uint32_t FrameTick = 0;
+uint32_t FpsTick = 0;
+int32_t FrameCount = 0;
+std::string FpsText;
 
 uint32_t CounterToMilliseconds(uint64_t Counter, uint64_t Frequency) {
   if (Frequency == 0) return 0;
@@ -44,31 +50,6 @@ void ResetTimers() {
   FrameCount = 0;
   FpsTick = TickCount();
   TotalTime = 0;
-}
-
-bool StartLevel(const std::string& FileName) {
-  if (!FileExists(FileName)) return false;
-  // The grid is read before the level in play is touched, so that a file
-  // without a playable grid leaves it running, as a missing file does.
-  auto NewMap = std::make_unique<TMap>();
-  NewMap->LoadFromFile(FileName);
-  if (!NewMap->HasGrid()) return false;
-  if (InGame) EndLevel();
-  LevelComplete = false;
-  MapFileName = FileName;
-  Map = std::move(NewMap);
-  Player = std::make_unique<TPlayer>(*Map);  // places itself on the new map
-  Particles = std::make_unique<TParticlesEngine>(*Map);
-  Camera.Focus = Player->Position;
-  InGame = true;
-  return true;
-}
-
-void EndLevel() {
-  InGame = false;
-  Map.reset();
-  Player.reset();
-  Particles.reset();
 }
 
 void ReactToEntry(const TEntryEffect& Effect) {

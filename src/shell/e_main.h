@@ -1,5 +1,6 @@
-// e_main.h -- the spine of the game: the clock, the fixed update step, and
-// the start and end of a level.
+// e_main.h -- the spine of the game: the clock, the fixed update step and
+// the game's answer to what the rules report. The level's life cycle is in
+// world/e_level.
 #pragma once
 
 #include <cstdint>
@@ -24,14 +25,15 @@ uint32_t GetTime();
 // remainder carries into the next pass. Returns the number of steps run.
 uint32_t RunUpdateSteps(uint32_t CurrentTime, uint32_t& LastTime);
 
+// The frame-rate counters of the main loop; the frame (shell/e_render)
+// advances them once per pass.
+extern uint32_t FrameTick;    // system ticks at the start of the current frame
+extern uint32_t FpsTick;      // start of the current one-second frame-rate window
+extern int32_t FrameCount;    // frames counted in that window
+extern std::string FpsText;   // "fps " and the frame count of the last full second
+
 // FrameCount := 0, FpsTick := now, TotalTime := 0.
 void ResetTimers();
-// Starts the level stored in FileName, ending any level in play first. False,
-// with nothing changed, when the file cannot be opened or holds no playable
-// grid. Hiding the menus is the caller's work.
-bool StartLevel(const std::string& FileName);
-// Ends the current level and frees its objects.
-void EndLevel();
 // The game's answer to what entering a cell did: its sound, and on a win
 // LevelComplete set and the main menu shown.
 void ReactToEntry(const TEntryEffect& Effect);

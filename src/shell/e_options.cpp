@@ -4,9 +4,9 @@
 
 #include "common/e_files.h"
 #include "common/e_utils.h"
-#include "shell/e_global.h"
-#include "shell/e_screen.h"
+#include "graphics/e_screen.h"
 #include "shell/e_system.h"
+#include "sound/e_sound.h"
 
 namespace quendal {
 

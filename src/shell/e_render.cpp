@@ -9,15 +9,19 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "common/e_clock.h"
+#include "common/e_input.h"
 #include "common/e_utils.h"
+#include "graphics/e_camera.h"
 #include "graphics/e_font.h"
 #include "graphics/e_models.h"
+#include "graphics/e_screen.h"
 #include "menus/e_menus_actions.h"
 #include "platform/p_time.h"
 #include "platform/p_window.h"
-#include "shell/e_global.h"
 #include "shell/e_light.h"
-#include "shell/e_screen.h"
+#include "shell/e_main.h"
+#include "world/e_level.h"
 #include "world/e_map.h"
 #include "world/e_particles.h"
 #include "world/e_player.h"

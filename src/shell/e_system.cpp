@@ -1,10 +1,11 @@
 #include "shell/e_system.h"
 
+#include "common/e_input.h"
+#include "graphics/e_screen.h"
 #include "menus/e_menu.h"
 #include "menus/e_menus_actions.h"
 #include "platform/p_icon.h"
-#include "shell/e_global.h"
-#include "shell/e_screen.h"
+#include "world/e_level.h"
 #include "world/e_player.h"
 
 namespace quendal {

@@ -1,16 +1,16 @@
 // quendal -- the program run: start-up, the main loop and shut-down.
 #include <cfenv>
 
+#include "common/e_input.h"
 #include "common/e_utils.h"
 #include "graphics/e_font.h"
 #include "graphics/e_models.h"
+#include "graphics/e_screen.h"
 #include "graphics/e_textures.h"
 #include "menus/e_menus_actions.h"
-#include "shell/e_global.h"
 #include "shell/e_light.h"
 #include "shell/e_main.h"
 #include "shell/e_render.h"
-#include "shell/e_screen.h"
 #include "shell/e_system.h"
 #include "sound/e_sound.h"
 #include "world/e_map.h"

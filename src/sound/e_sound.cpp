@@ -4,7 +4,6 @@
 #include <string>
 
 #include "platform/p_xm_player.h"
-#include "shell/e_global.h"
 #include "sound/e_sound_engine.h"
 
 namespace quendal {
@@ -20,6 +19,8 @@ const char* const SoundNames[SoundCount] = {
     "clear",  // SoundCommand
 };
 int32_t SoundIds[SoundCount] = {-1, -1, -1, -1, -1, -1, -1, -1};
+bool SoundOn = true;
+bool MusicOn = true;
 bool MusicPlaying = false;
 TSoundObserver SoundObserver = nullptr;
 

@@ -13,6 +13,9 @@ namespace quendal {
 extern const char* const SoundNames[SoundCount];  // [SoundNone] is unused
 // The sample of effect n; -1 when its file did not load.
 extern int32_t SoundIds[SoundCount];              // [SoundNone] is unused
+extern bool SoundOn;  // sound effects wanted (the options page and file)
+extern bool MusicOn;  // background music wanted (the options page and file)
+
 // True from the moment the music is started until it is stopped, even when
 // the song could not be loaded.
 extern bool MusicPlaying;

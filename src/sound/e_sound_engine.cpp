@@ -5,7 +5,7 @@
 
 #include "common/e_files.h"
 #include "common/e_utils.h"
-#include "shell/e_global.h"
+#include "graphics/e_screen.h"
 
 namespace quendal {
 

@@ -150,4 +150,6 @@ class TMapList {
   std::vector<std::string> Walking;  // folders of the scan in progress, outermost first
 };
 
+extern std::unique_ptr<TMapList> MapList;  // the list of level files, made at start-up
+
 }  // namespace quendal

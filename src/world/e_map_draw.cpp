@@ -5,11 +5,12 @@
 
 #include <cmath>
 
+#include "common/e_clock.h"
 #include "common/e_types.h"
 #include "graphics/e_camera.h"
 #include "graphics/e_models.h"
 #include "graphics/e_textures.h"
-#include "shell/e_global.h"
+#include "world/e_level.h"
 #include "world/e_map.h"
 
 namespace quendal {

@@ -10,6 +10,8 @@
 
 namespace quendal {
 
+std::unique_ptr<TMapList> MapList;
+
 namespace {
 
 // One entry of a folder listing: its name and whether it is a folder.

@@ -6,8 +6,9 @@
 
 #include <cmath>
 
+#include "common/e_input.h"
 #include "common/e_utils.h"
-#include "shell/e_global.h"
+#include "world/e_level.h"
 #include "world/e_map.h"
 
 namespace quendal {

@@ -4,11 +4,11 @@
 
 #include <cmath>
 
+#include "common/e_clock.h"
 #include "common/e_types.h"
 #include "graphics/e_camera.h"
 #include "graphics/e_models.h"
 #include "graphics/e_textures.h"
-#include "shell/e_global.h"
 #include "world/e_player.h"
 
 namespace quendal {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "common/e_clock.h"
 #include "common/e_files.h"
 #include "gl_context.h"
 #include "graphics/e_font.h"
-#include "shell/e_global.h"
 #include "test_support.h"
 
 using namespace quendal;

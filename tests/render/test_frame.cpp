@@ -9,17 +9,20 @@
 #include <filesystem>
 #include <string>
 
+#include "common/e_clock.h"
+#include "common/e_input.h"
 #include "gl_context.h"
+#include "graphics/e_camera.h"
 #include "graphics/e_font.h"
 #include "graphics/e_models.h"
+#include "graphics/e_screen.h"
 #include "graphics/e_textures.h"
 #include "platform/p_time.h"
-#include "shell/e_global.h"
 #include "shell/e_light.h"
 #include "shell/e_main.h"
 #include "shell/e_render.h"
-#include "shell/e_screen.h"
 #include "test_support.h"
+#include "world/e_level.h"
 #include "world/e_map.h"
 
 using namespace quendal;

@@ -8,13 +8,14 @@
 #include <filesystem>
 #include <string>
 
+#include "common/e_clock.h"
 #include "common/e_types.h"
 #include "gl_context.h"
 #include "graphics/e_font.h"
 #include "menus/e_menu.h"
 #include "menus/e_menus_actions.h"
-#include "shell/e_global.h"
 #include "shell/e_main.h"
+#include "sound/e_sound.h"
 #include "test_support.h"
 
 using namespace quendal;

@@ -11,8 +11,8 @@
 #include "gl_context.h"
 #include "graphics/e_camera.h"
 #include "graphics/e_textures.h"
-#include "shell/e_global.h"
 #include "test_support.h"
+#include "world/e_level.h"
 #include "world/e_map.h"
 #include "world/e_particles.h"
 

@@ -12,17 +12,18 @@
 #include <string>
 #include <vector>
 
+#include "common/e_clock.h"
 #include "gl_context.h"
 #include "gl_feedback.h"
 #include "graphics/e_camera.h"
 #include "graphics/e_models.h"
+#include "graphics/e_screen.h"
 #include "graphics/e_textures.h"
-#include "shell/e_global.h"
 #include "shell/e_light.h"
 #include "shell/e_main.h"
 #include "shell/e_render.h"
-#include "shell/e_screen.h"
 #include "test_support.h"
+#include "world/e_level.h"
 #include "world/e_map.h"
 #include "world/e_particles.h"
 #include "world/e_player.h"

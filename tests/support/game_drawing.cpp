@@ -6,13 +6,12 @@
 
 #include "graphics/e_font.h"
 #include "graphics/e_models.h"
+#include "graphics/e_screen.h"
 #include "graphics/e_textures.h"
 #include "platform/p_time.h"
-#include "shell/e_global.h"
 #include "shell/e_light.h"
 #include "shell/e_main.h"
 #include "shell/e_render.h"
-#include "shell/e_screen.h"
 
 namespace quendal::test {
 

@@ -7,6 +7,7 @@
 #include "menus/e_menus_actions.h"
 #include "shell/e_main.h"
 #include "sound/e_sound.h"
+#include "world/e_level.h"
 #include "world/e_map.h"
 #include "world/e_player.h"
 

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "common/e_input.h"
 #include "common/e_types.h"
-#include "shell/e_global.h"
 
 namespace quendal::test {
 

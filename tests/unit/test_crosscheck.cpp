@@ -12,6 +12,7 @@
 #include "level_check.h"
 #include "solver.h"
 #include "test_support.h"
+#include "world/e_level.h"
 #include "world/e_map.h"
 #include "world/e_player.h"
 

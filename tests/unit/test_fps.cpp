@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "shell/e_global.h"
+#include "shell/e_main.h"
 #include "shell/e_render.h"
 
 using namespace quendal;

@@ -2,12 +2,13 @@
 // start and end, and what each game state advances.
 #include <gtest/gtest.h>
 
+#include "common/e_clock.h"
 #include "menus/e_menu.h"
 #include "menus/e_menus_actions.h"
-#include "shell/e_global.h"
 #include "shell/e_main.h"
 #include "sound/e_sound.h"
 #include "test_support.h"
+#include "world/e_level.h"
 #include "world/e_map.h"
 
 using namespace quendal;

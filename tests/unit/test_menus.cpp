@@ -11,17 +11,19 @@
 #include <string>
 #include <vector>
 
+#include "common/e_clock.h"
+#include "common/e_input.h"
 #include "common/e_types.h"
 #include "common/e_utils.h"
+#include "graphics/e_screen.h"
 #include "menus/e_about.h"
 #include "menus/e_menu.h"
 #include "menus/e_menus_actions.h"
 #include "platform/p_window.h"
-#include "shell/e_global.h"
 #include "shell/e_main.h"
-#include "shell/e_screen.h"
 #include "sound/e_sound.h"
 #include "test_support.h"
+#include "world/e_level.h"
 #include "world/e_map.h"
 
 using namespace quendal;

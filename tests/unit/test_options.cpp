@@ -7,9 +7,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "shell/e_global.h"
-#include "shell/e_screen.h"
+#include "graphics/e_screen.h"
 #include "shell/e_system.h"
+#include "sound/e_sound.h"
 #include "test_support.h"
 
 using namespace quendal;

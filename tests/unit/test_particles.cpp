@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "common/e_utils.h"
-#include "shell/e_global.h"
 #include "test_support.h"
+#include "world/e_level.h"
 #include "world/e_map.h"
 #include "world/e_particles.h"
 

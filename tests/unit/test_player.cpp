@@ -5,13 +5,14 @@
 
 #include <cmath>
 
+#include "common/e_input.h"
 #include "graphics/e_camera.h"
 #include "headless_play.h"
 #include "menus/e_menu.h"
 #include "menus/e_menus_actions.h"
-#include "shell/e_global.h"
 #include "shell/e_main.h"
 #include "test_support.h"
+#include "world/e_level.h"
 #include "world/e_map.h"
 #include "world/e_player.h"
 

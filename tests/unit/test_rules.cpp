@@ -7,8 +7,8 @@
 
 #include "common/e_utils.h"
 #include "headless_play.h"
-#include "shell/e_global.h"
 #include "test_support.h"
+#include "world/e_level.h"
 #include "world/e_map.h"
 
 using namespace quendal;

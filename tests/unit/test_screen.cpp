@@ -8,9 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "graphics/e_screen.h"
 #include "platform/p_window.h"
-#include "shell/e_global.h"
-#include "shell/e_screen.h"
 #include "shell/e_system.h"
 
 using namespace quendal;

@@ -14,7 +14,6 @@
 
 #include "platform/p_sound_device.h"
 #include "platform/p_xm_player.h"
-#include "shell/e_global.h"
 #include "sound/e_sound.h"
 #include "sound/e_sound_engine.h"
 #include "test_support.h"

@@ -7,13 +7,15 @@
 
 #include <cstring>
 
+#include "common/e_input.h"
+#include "graphics/e_screen.h"
 #include "menus/e_menu.h"
 #include "menus/e_menus_actions.h"
 #include "platform/p_window.h"
-#include "shell/e_global.h"
 #include "shell/e_main.h"
 #include "shell/e_system.h"
 #include "test_support.h"
+#include "world/e_level.h"
 #include "world/e_player.h"
 
 using namespace quendal;

@@ -1,13 +1,16 @@
-#include "shell/e_screen.h"
+#include "graphics/e_screen.h"
 
 #include <vector>
 
 #include "common/e_utils.h"
 #include "platform/p_window.h"
-#include "shell/e_global.h"
 
 namespace quendal {
 
+PWindow* WindowHandle = nullptr;
+PWindow* DeviceContext = nullptr;
+PGLContext* RenderContext = nullptr;
+TColor BackColor{0, 0, 0, 0};
 TScreen Screen;
 
 namespace {

@@ -1,5 +1,7 @@
-// e_screen.h -- the display modes: the list the player chooses from, the
-// window size and aspect, full screen or windowed.
+// e_screen.h -- the display: the one game window and its drawing surface and
+// context, the clear colour, and the display modes (the list the player
+// chooses from, the window size and aspect, full screen or windowed). The
+// shell's start-up (shell/e_system) makes the window and the context.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +9,14 @@
 #include "common/e_types.h"
 
 namespace quendal {
+
+struct PWindow;
+struct PGLContext;
+
+extern PWindow* WindowHandle;      // the one game window
+extern PWindow* DeviceContext;     // the window's drawing surface (buffer swaps)
+extern PGLContext* RenderContext;  // the rendering context
+extern TColor BackColor;           // clear colour; start colour of new menu entries
 
 struct TScreen {
   int32_t Width = 0;         // pixels, set when a mode is applied

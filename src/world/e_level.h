@@ -1,0 +1,31 @@
+// e_level.h -- the level in play and its life cycle. The level objects Map,
+// Player and Particles exist exactly while InGame is true; StartLevel makes
+// them and EndLevel frees them. The menus start and restart levels, the game
+// loop updates them, the frame draws them.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace quendal {
+
+class TMap;
+class TPlayer;
+class TParticlesEngine;
+
+extern bool InGame;              // a level is loaded
+extern bool LevelComplete;       // the current level has been won
+extern std::string MapFileName;  // the level being played, for restarts
+
+extern std::unique_ptr<TMap> Map;                    // the current level
+extern std::unique_ptr<TPlayer> Player;              // the piece of the current level
+extern std::unique_ptr<TParticlesEngine> Particles;  // the current level's particles
+
+// Starts the level stored in FileName, ending any level in play first. False,
+// with nothing changed, when the file cannot be opened or holds no playable
+// grid. The camera is put on the piece; hiding the menus is the caller's work.
+bool StartLevel(const std::string& FileName);
+// Ends the current level and frees its objects.
+void EndLevel();
+
+}  // namespace quendal
