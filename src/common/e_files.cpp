@@ -3,8 +3,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
+#include "platform/p_files.h"
 #include "platform/p_message_box.h"
+#include "platform/p_window.h"
 
 namespace quendal {
 
@@ -32,6 +36,10 @@ TRunErrorHook RunErrorHook = nullptr;
 void RunError(int Code, TCodeSite Where) {
   if (RunErrorHook) RunErrorHook(Code);
   const std::string Text = RuntimeErrorText(Code, CodeLocation(Where));
+  // The box is seen on the player's own desktop, and the end of the session
+  // while it waits ends the program with the error's code.
+  RestoreDesktopModeEverywhere();
+  ExitOnEndOfSession(Code);
   ShowErrorBox("Error", Text);
   std::fflush(stdout);
   std::_Exit(Code);
@@ -45,7 +53,7 @@ int OpenErrorCode() { return errno != 0 ? errno : 2; }
 
 TTextReader::TTextReader(const std::string& FileName, TCodeSite Where) {
   errno = 0;
-  File = std::fopen(FileName.c_str(), "rb");
+  File = OpenRegularFile(FileName);
   if (!File) RunError(OpenErrorCode(), Where);
 }
 
@@ -114,7 +122,7 @@ int32_t TTextReader::ReadInt(TCodeSite Where) {
 
 TBinaryReader::TBinaryReader(const std::string& FileName, TCodeSite Where) {
   errno = 0;
-  File = std::fopen(FileName.c_str(), "rb");
+  File = OpenRegularFile(FileName);
   if (!File) RunError(OpenErrorCode(), Where);
 }
 
@@ -175,27 +183,60 @@ float TBinaryReader::ReadF32(TCodeSite Where) {
 
 // ---------------------------------------------------------------- text writer
 
-TTextWriter::TTextWriter(const std::string& FileName, TCodeSite Where) {
+namespace {
+
+// Where a file is written before it replaces FileName: beside the file it
+// replaces, so that the rename stays on one file system. A link is followed
+// to the file it names, which is the one replaced.
+std::filesystem::path ReplacedFile(const std::string& FileName) {
+  const std::filesystem::path Path(FileName);
+  std::error_code Error;
+  if (std::filesystem::is_symlink(Path, Error)) {
+    const std::filesystem::path Target = std::filesystem::canonical(Path, Error);
+    if (!Error) return Target;
+  }
+  return Path;
+}
+
+}  // namespace
+
+TTextWriter::TTextWriter(const std::string& FileName, TCodeSite Where)
+    : Target(ReplacedFile(FileName).string()), Temporary(Target + ".new") {
   errno = 0;
-  File = std::fopen(FileName.c_str(), "wb");
+  File = CreateNewFile(Temporary);
   if (!File) RunError(OpenErrorCode(), Where);
 }
 
-TTextWriter::~TTextWriter() {
+TTextWriter::~TTextWriter() { Abandon(); }
+
+void TTextWriter::Abandon() {
   if (File) std::fclose(File);
+  File = nullptr;
+  std::remove(Temporary.c_str());
 }
 
 void TTextWriter::WriteLine(const std::string& Text) {
-  if (std::fputs(Text.c_str(), File) < 0 || std::fputs("\r\n", File) < 0)
+  if (std::fputs(Text.c_str(), File) < 0 || std::fputs("\r\n", File) < 0) {
+    Abandon();
     RunError(ErrorDiskWrite);
+  }
 }
 
 void TTextWriter::Close(TCodeSite Where) {
   if (!File) return;
-  const bool Failed = std::fflush(File) != 0 || std::ferror(File);
-  std::fclose(File);
+  const bool Failed = !FlushToDisk(File) || std::ferror(File);
+  const bool CloseFailed = std::fclose(File) != 0;
   File = nullptr;
-  if (Failed) RunError(ErrorDiskWrite, Where);
+  if (Failed || CloseFailed) {
+    std::remove(Temporary.c_str());
+    RunError(ErrorDiskWrite, Where);
+  }
+  std::error_code Error;
+  std::filesystem::rename(Temporary, Target, Error);
+  if (Error) {
+    Abandon();
+    RunError(Error.value(), Where);
+  }
 }
 
 }  // namespace quendal

@@ -13,15 +13,26 @@
 
 namespace quendal {
 
-// The place in the code that reports an error. Where the standard library
-// cannot name the caller's place, every place reads as one.
+// The place in the code that reports an error: as a default argument,
+// current() names the place of the call. Where the standard library has no
+// source_location (clang 14 with libstdc++ 12), the compiler's own
+// __builtin_FILE and __builtin_LINE, which every supported compiler has, do
+// the same.
 #if defined(__cpp_lib_source_location)
 using TCodeSite = std::source_location;
 #else
 struct TCodeSite {
-  static constexpr TCodeSite current() { return TCodeSite(); }
-  constexpr const char* file_name() const { return ""; }
-  constexpr uint32_t line() const { return 0; }
+  static constexpr TCodeSite current(const char* File = __builtin_FILE(),
+                                     uint32_t Line = __builtin_LINE()) {
+    TCodeSite Site;
+    Site.File = File;
+    Site.Line = Line;
+    return Site;
+  }
+  constexpr const char* file_name() const { return File; }
+  constexpr uint32_t line() const { return Line; }
+  const char* File = "";
+  uint32_t Line = 0;
 };
 #endif
 
@@ -101,9 +112,14 @@ class TBinaryReader {
   std::FILE* File = nullptr;
 };
 
-// A text file written line by line with CR LF line ends. A file that cannot be
-// created is a run-time error with the system's error code; a failed write is
-// error 101.
+// A text file written line by line with CR LF line ends. The lines go to a
+// new file beside FileName (FileName + ".new"), which replaces FileName only
+// once it is complete and on the disk, so that at every moment FileName holds
+// either its old contents or the new ones. A file that cannot be made is a
+// run-time error with the system's error code; a failed write or flush is
+// error 101; a file that cannot be replaced (a folder in its place) is the
+// system's error code. After an error, and when the writer goes without
+// Close, the old file is left as it was.
 class TTextWriter {
  public:
   explicit TTextWriter(const std::string& FileName,
@@ -113,10 +129,14 @@ class TTextWriter {
   TTextWriter& operator=(const TTextWriter&) = delete;
 
   void WriteLine(const std::string& Text);
-  // Closes the file, reporting a failed flush as error 101.
+  // Puts the new file on the disk and in FileName's place.
   void Close(TCodeSite Where = TCodeSite::current());
 
  private:
+  // Closes and removes the new file; the old one stays.
+  void Abandon();
+  std::string Target;     // the file replaced (a link's own file)
+  std::string Temporary;  // the new file, until it replaces Target
   std::FILE* File = nullptr;
 };
 

@@ -2,9 +2,9 @@
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <random>
-#include <system_error>
+
+#include "platform/p_files.h"
 
 namespace quendal {
 
@@ -105,11 +105,9 @@ int32_t StrToInt(const std::string& S) {
 const char* OnOff(bool B) { return B ? "on" : "off"; }
 
 bool FileExists(const std::string& FileName) {
-  if (FileName.empty()) return false;
-  std::error_code Error;
-  if (!std::filesystem::is_regular_file(std::filesystem::path(FileName), Error))
-    return false;
-  std::FILE* File = std::fopen(FileName.c_str(), "rb");
+  // Opened and looked at as a regular file, so that a FIFO or a device in
+  // its place is never waited on.
+  std::FILE* File = OpenRegularFile(FileName);
   if (!File) return false;
   std::fclose(File);
   return true;

@@ -30,7 +30,8 @@ std::string IntToStr(int32_t N);
 // reading stops at the first character that does not fit; 0 with no digit.
 int32_t StrToInt(const std::string& S);
 const char* OnOff(bool B);
-// True when FileName names a file that can be opened for reading.
+// True when FileName names a regular file that can be opened for reading
+// (a folder, FIFO or device is not one).
 bool FileExists(const std::string& FileName);
 
 }  // namespace quendal

@@ -83,7 +83,9 @@ TModelFileResult ReadModelFile(const std::string& FileName, TModelData& Model) {
     for (int c = 0; c < 3; c++) {
       Face.Vertex[c] = LittleU16(&Faces[f * 12 + c * 2]);
       Face.TexCoord[c] = LittleU16(&Faces[f * 12 + 6 + c * 2]);
-      if (Face.Vertex[c] >= VertexCount || Face.TexCoord[c] >= TexCoordCount) InRange = false;
+      // A vertex outside the file would draw garbage positions; a texture
+      // coordinate outside it is drawn as (0, 0) (see LoadModel).
+      if (Face.Vertex[c] >= VertexCount) InRange = false;
     }
   }
   return InRange ? mfLoaded : mfRejected;
@@ -102,7 +104,9 @@ uint32_t LoadModel(const std::string& FileName) {
   for (int f = 0; f < Faces; f++) {
     const TModelFace& Face = Model->Faces[f];
     for (int c = 2; c >= 0; c--) {
-      const TVector& T = Model->TexCoords[Face.TexCoord[c]];
+      // A texture coordinate the file does not hold is (0, 0).
+      const TVector T =
+          Face.TexCoord[c] < TexCoordCount ? Model->TexCoords[Face.TexCoord[c]] : TVector{};
       const TVector& N = Model->Normals[Face.Vertex[c]];
       const TVector& P = Model->Positions[Face.Vertex[c]][0];
       glTexCoord2d(T.X, T.Y);

@@ -41,14 +41,18 @@ extern uint16_t FaceCount;
 enum TModelFileResult {
   mfLoaded,    // Model and the counts hold the file's mesh
   mfNotModel,  // no "VFM" magic: nothing but the magic was read, nothing changed
-  mfRejected,  // counts beyond the capacities or an index outside its array
+  mfRejected,  // counts beyond the capacities or a vertex index outside the file's
+               // vertices (a texture-coordinate index outside the file's
+               // coordinates is kept: it draws as (0, 0))
 };
 
 // Parses FileName into Model and the count globals. A file shorter than its
 // counts announce is run-time error 100. Never writes beyond Model's arrays.
 TModelFileResult ReadModelFile(const std::string& FileName, TModelData& Model);
 // Reads a model file and compiles it into a new display list of triangles,
-// each emitted corner 3, 2, 1 (the reverse of the file's order). A missing or
+// each emitted corner 3, 2, 1 (the reverse of the file's order); a corner
+// whose texture-coordinate index is not below the file's count gets (0, 0).
+// A missing or
 // rejected file gives 0, a list name that draws nothing; a file without the
 // magic gives an empty list.
 uint32_t LoadModel(const std::string& FileName);

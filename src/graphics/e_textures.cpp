@@ -3,10 +3,11 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
-#include <fstream>
+#include <cstdio>
 #include <vector>
 
 #include "graphics/e_camera.h"
+#include "platform/p_files.h"
 
 namespace quendal {
 
@@ -50,20 +51,38 @@ void SwapRedBlue(uint8_t* Pixels, int32_t Count) {
   }
 }
 
+namespace {
+
+// A file closed when it goes out of scope.
+struct TClosingFile {
+  std::FILE* File;
+  ~TClosingFile() {
+    if (File) std::fclose(File);
+  }
+};
+
+bool ReadExactly(std::FILE* File, void* Buffer, size_t Count) {
+  return std::fread(Buffer, 1, Count, File) == Count;
+}
+
+}  // namespace
+
 bool ReadBmpFile(const std::string& FileName, TBmpImage& Image) {
   Image = TBmpImage{};
-  std::ifstream File(FileName, std::ios::binary);
+  // Like every data file, only a regular file is read: a FIFO in its place
+  // would never answer.
+  const TClosingFile Opened{OpenRegularFile(FileName)};
+  std::FILE* File = Opened.File;
   if (!File) return false;
-  File.seekg(0, std::ios::end);
-  const std::streamoff End = File.tellg();
-  File.seekg(0, std::ios::beg);
-  if (End < 0) return false;
+  if (std::fseek(File, 0, SEEK_END) != 0) return false;
+  const long End = std::ftell(File);
+  if (End < 0 || std::fseek(File, 0, SEEK_SET) != 0) return false;
   const uint64_t FileSize = static_cast<uint64_t>(End);
 
   // The file signature and the data offset are not looked at: the pixels
   // follow the headers and the colour table.
   uint8_t Header[HeadersSize];
-  if (!File.read(reinterpret_cast<char*>(Header), HeadersSize)) return false;
+  if (!ReadExactly(File, Header, HeadersSize)) return false;
   const int32_t Width = LittleI32(Header + 18);
   const int32_t Height = LittleI32(Header + 22);
   const uint16_t BitsPerPixel = LittleU16(Header + 28);
@@ -77,7 +96,7 @@ bool ReadBmpFile(const std::string& FileName, TBmpImage& Image) {
 
   const uint64_t TableSize = uint64_t{ColorsUsed} * 4;
   if (HeadersSize + TableSize > FileSize) return false;
-  File.seekg(static_cast<std::streamoff>(HeadersSize + TableSize), std::ios::beg);
+  if (std::fseek(File, static_cast<long>(HeadersSize + TableSize), SEEK_SET) != 0) return false;
 
   // The pixels are handled as width x height tightly packed triples, which
   // is also how GL's default unpack alignment of 4 reads them only when a row
@@ -91,8 +110,7 @@ bool ReadBmpFile(const std::string& FileName, TBmpImage& Image) {
   if (HeadersSize + TableSize + DataSize > FileSize) return false;
 
   Image.Pixels.assign(static_cast<size_t>(DataSize), 0);
-  if (!File.read(reinterpret_cast<char*>(Image.Pixels.data()),
-                 static_cast<std::streamsize>(DataSize))) {
+  if (!ReadExactly(File, Image.Pixels.data(), static_cast<size_t>(DataSize))) {
     Image.Pixels.clear();
     return false;
   }

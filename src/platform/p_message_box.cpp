@@ -2,8 +2,11 @@
 
 #include <SDL.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+
+#include <unistd.h>
 
 namespace quendal {
 
@@ -16,6 +19,21 @@ bool HeadlessDriver() {
                     std::strcmp(Driver, "offscreen") == 0);
 }
 }  // namespace
+
+namespace {
+volatile std::sig_atomic_t EndOfSessionCode = 0;
+extern "C" void EndSession(int) { ::_exit(EndOfSessionCode); }
+}  // namespace
+
+void ExitOnEndOfSession(int ExitCode) {
+  EndOfSessionCode = ExitCode;
+  // Replaces SDL's own handlers, which only queue a quit event that nothing
+  // reads while the box is up.
+  struct sigaction Action = {};
+  Action.sa_handler = EndSession;
+  sigemptyset(&Action.sa_mask);
+  for (const int Signal : {SIGTERM, SIGHUP, SIGINT}) sigaction(Signal, &Action, nullptr);
+}
 
 void ShowErrorBox(const std::string& Caption, const std::string& Text) {
   std::fprintf(stderr, "%s\n", Text.c_str());

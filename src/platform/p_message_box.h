@@ -9,4 +9,9 @@ namespace quendal {
 // Caption when a display is available (skipped on a headless run).
 void ShowErrorBox(const std::string& Caption, const std::string& Text);
 
+// From now on the end of the session (a termination, hang-up or interrupt
+// signal) ends the process at once with ExitCode, even while a box waits for
+// its button. Used before an error box whose program ends with ExitCode.
+void ExitOnEndOfSession(int ExitCode);
+
 }  // namespace quendal

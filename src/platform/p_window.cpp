@@ -470,6 +470,15 @@ void RestoreDesktopMode(PWindow* Window) {
   PlaceWindow(Window);
 }
 
+void RestoreDesktopModeEverywhere() {
+  if (Table) {
+    if (Table->InFullscreen) RestoreDesktopMode(nullptr);
+    return;
+  }
+  for (const auto& W : Windows)
+    if (Live(W.get()) && W->Fullscreen) RestoreDesktopMode(W.get());
+}
+
 void DesktopSize(int32_t& Width, int32_t& Height) {
   Width = 0;
   Height = 0;

@@ -174,6 +174,11 @@ bool ChangeToFullscreen(PWindow* Window, int32_t BitsPerPixel, int32_t Width,
 // Returns the display to the desktop's own mode; the window becomes a plain
 // window again at the position and size last given to MoveGameWindow.
 void RestoreDesktopMode(PWindow* Window);
+// Gives every game window's full-screen mode back to the desktop
+// (RestoreDesktopMode on each window in full screen); nothing when none is.
+// Used before an error box, so that the box is seen on the player's own
+// desktop.
+void RestoreDesktopModeEverywhere();
 // The size of the desktop's own mode.
 void DesktopSize(int32_t& Width, int32_t& Height);
 

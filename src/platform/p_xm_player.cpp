@@ -6,6 +6,8 @@
 // and a few atomic counters.
 #include "platform/p_xm_player.h"
 
+#include "platform/p_files.h"
+
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 namespace quendal {
@@ -119,7 +122,17 @@ bool LoadSong(const std::string& FileName) {
   if (Player.SongLoaded) return false;
   if (!Player.Xmp) Player.Xmp = xmp_create_context();
   if (!Player.Xmp) return false;
-  Player.SongLoaded = xmp_load_module(Player.Xmp, FileName.c_str()) == 0;
+  // The file is opened here, as a regular file only, and handed to libxmp
+  // open: a FIFO in its place would otherwise keep the loader waiting.
+  std::FILE* File = OpenRegularFile(FileName);
+  Player.SongLoaded = false;
+  if (File) {
+    long Size = -1;
+    if (std::fseek(File, 0, SEEK_END) == 0) Size = std::ftell(File);
+    if (Size >= 0 && std::fseek(File, 0, SEEK_SET) == 0)
+      Player.SongLoaded = xmp_load_module_from_file(Player.Xmp, File, Size) == 0;
+    std::fclose(File);
+  }
   Player.SongLength = 0;
   if (Player.SongLoaded) {
     xmp_module_info Info;

@@ -24,12 +24,23 @@ std::string FpsText;
 
 uint32_t CounterToMilliseconds(uint64_t Counter, uint64_t Frequency) {
   if (Frequency == 0) return 0;
-  // The product is taken in 64 bits and divided in extended precision;
-  // nearbyint rounds ties to even under the default rounding mode.
-  const uint64_t Scaled = Counter * 1000u;
-  const long double Milliseconds =
-      std::nearbyint(static_cast<long double>(Scaled) / static_cast<long double>(Frequency));
-  return static_cast<uint32_t>(static_cast<uint64_t>(Milliseconds));
+  // Whole seconds and the remainder apart: Counter x 1000 itself would wrap
+  // 64 bits after 213 days of a nanosecond counter.
+  const uint64_t Seconds = Counter / Frequency;
+  const uint64_t Rest = Counter % Frequency;  // below Frequency
+  uint64_t Fraction;                          // Rest x 1000 / Frequency, rounded
+  if (Rest <= UINT64_MAX / 1000) {
+    const uint64_t Scaled = Rest * 1000;
+    Fraction = Scaled / Frequency;
+    const uint64_t Left = Scaled % Frequency;
+    // To nearest, ties to even.
+    if (Left > Frequency - Left || (Left == Frequency - Left && (Fraction & 1) != 0)) Fraction++;
+  } else {
+    // Only a counter of more than 1.8e16 ticks a second gets here.
+    Fraction = static_cast<uint64_t>(std::nearbyint(static_cast<long double>(Rest) * 1000.0L /
+                                                    static_cast<long double>(Frequency)));
+  }
+  return static_cast<uint32_t>(Seconds * 1000 + Fraction);
 }
 
 uint32_t GetTime() { return CounterToMilliseconds(PerformanceCounter(), PerformanceFrequency()); }

@@ -15,7 +15,8 @@ inline constexpr uint32_t StepMilliseconds = 25;  // one update step
 inline constexpr float StepLength = 25.0f;        // what game logic receives
 
 // Milliseconds from a counter reading: Counter x 1000 / Frequency, rounded to
-// nearest (ties to even), low 32 bits.
+// nearest (ties to even), low 32 bits; exact for every counter reading, the
+// product is never formed.
 uint32_t CounterToMilliseconds(uint64_t Counter, uint64_t Frequency);
 // The 32-bit millisecond clock of the main loop; differences wrap modulo 2^32.
 uint32_t GetTime();

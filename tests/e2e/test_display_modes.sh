@@ -6,7 +6,9 @@
 # and the display that size in full screen; the options page switches modes
 # during play; and at shut-down the desktop's own mode comes back, whether
 # the game ends by its quit entry, by closing the window or at the end of the
-# session. Checked with xrandr and xwininfo.
+# session. Checked with xrandr and xwininfo. A run-time error gives the
+# desktop's mode back before its box is shown, and the end of the session
+# while the box waits ends the game with the error's code.
 set -euo pipefail
 build=$(cd "${1:?usage: test_display_modes.sh BUILD_DIR}" && pwd)
 . "$(dirname "$0")/x_server.sh"
@@ -122,5 +124,32 @@ wait_game_exit
 [ "$(current_mode)" = "1024x768" ] || fail "after quitting the display stays at $(current_mode)"
 expect_bytes "$work/run/options.opt" '1\r\n1\r\n0\r\n0\r\n'
 echo "ok: the options page switches full-screen modes; quitting restores the desktop"
+
+# ---- a run-time error in full screen: the desktop's mode is back while the
+# box is up, and the end of the session then ends the game with the code
+start_game '1\r\n1\r\n0\r\n0\r\n'
+printf 'Broken\r\nIts limit is not a number\r\nfive\r\n0\r\n1 2\r\n---\r\n   1P0  1E0\r\n' \
+  >"$work/run/maps/00-broken.txt"
+wait_window
+expect_state "640x480 full screen" 640 480 640x480
+sleep 1  # the main menu slides in; "choose level" is highlighted
+press Return
+press Return
+box=""
+for i in $(seq 1 100); do
+  box=$(xwininfo -root -children 2>/dev/null | awk '$2 == "\"Error\":" { print $1; exit }')
+  [ -n "$box" ] && break
+  kill -0 "$game_pid" 2>/dev/null || break
+  sleep 0.2
+done
+[ -n "$box" ] || fail "no error box appeared for the broken level"
+[ "$(current_mode)" = "1024x768" ] || fail "with the error box up the display stays at $(current_mode)"
+sleep 0.5
+kill -0 "$game_pid" 2>/dev/null || fail "the game ended before its box was answered"
+kill -TERM "$game_pid"
+wait_game_exit
+[ "$game_status" = 106 ] || fail "the end of the session during the box ended the game with $game_status, not 106"
+[ "$(current_mode)" = "1024x768" ] || fail "after the error the display stays at $(current_mode)"
+echo "ok: a run-time error in full screen shows its box on the desktop's mode; the end of the session ends the game with 106"
 
 echo "PASS"

@@ -355,8 +355,7 @@ TEST_F(Models, IndexesOutsideTheirArraysAreRejected) {
   const TCase Cases[] = {
       {"vertex index = vertex count", {0, 1, 3, 0, 1, 2}},
       {"vertex index 2000 of 3", {2000, 1, 2, 0, 1, 2}},
-      {"texture index = texture count", {0, 1, 2, 0, 3, 2}},
-      {"texture index 65535", {0, 1, 2, 65535, 1, 2}},
+      {"vertex index 65535", {0, 65535, 2, 0, 1, 2}},
   };
   for (const TCase& C : Cases) {
     TModelFile M = Triangle();
@@ -365,6 +364,46 @@ TEST_F(Models, IndexesOutsideTheirArraysAreRejected) {
     auto Model = std::make_unique<TModelData>();
     EXPECT_EQ(ReadModelFile(File, *Model), mfRejected) << C.What;
     EXPECT_EQ(LoadModel(File), 0u) << C.What;
+  }
+}
+
+TEST_F(Models, TextureCoordinatesOutsideTheFileAreZero) {
+  // A file without texture coordinates, and faces naming coordinates at and
+  // beyond the file's count (within the capacity and beyond it): the mesh is
+  // drawn, those corners at (0, 0), the others with their own coordinates.
+  struct TCase {
+    const char* What;
+    std::vector<std::array<float, 2>> TexCoords;
+    std::array<uint16_t, 6> Face;
+    std::array<std::array<float, 2>, 3> Drawn;  // emitted corners: 3, 2, 1
+  };
+  const TCase Cases[] = {
+      {"no coordinates at all", {}, {0, 1, 2, 0, 1, 2}, {{{0, 0}, {0, 0}, {0, 0}}}},
+      {"index = count", {{0.25f, 0.5f}, {0.75f, 1}}, {0, 1, 2, 1, 2, 0},
+       {{{0.25f, 0.5f}, {0, 0}, {0.75f, 1}}}},
+      {"index 2000 of 1", {{0.5f, 0.5f}}, {0, 1, 2, 2000, 0, 0},
+       {{{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}}}},
+      {"index 65535 of 1", {{0.5f, 0.125f}}, {0, 1, 2, 0, 65535, 0},
+       {{{0.5f, 0.125f}, {0, 0}, {0.5f, 0.125f}}}},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.What);
+    TModelFile M = Triangle();
+    M.TexCoords = C.TexCoords;
+    M.Faces = {C.Face};
+    const std::string File = Write("tex.vfm", M);
+    auto Model = std::make_unique<TModelData>();
+    EXPECT_EQ(ReadModelFile(File, *Model), mfLoaded);
+    const uint32_t List = LoadModel(File);
+    ASSERT_NE(List, 0u);
+    const auto Polygons = Capture(Call(List));
+    ASSERT_EQ(Polygons.size(), 1u);
+    ASSERT_EQ(Polygons[0].size(), 3u);
+    for (size_t c = 0; c < 3; c++) {
+      EXPECT_FLOAT_EQ(Polygons[0][c].S, C.Drawn[c][0]) << "corner " << c;
+      EXPECT_FLOAT_EQ(Polygons[0][c].T, C.Drawn[c][1]) << "corner " << c;
+      EXPECT_NEAR(Polygons[0][c].X, M.Positions[2 - c][0], Eps) << "corner " << c;
+    }
   }
 }
 

@@ -121,6 +121,16 @@ TEST(TextWriter, WritesCrLfLines) {
   EXPECT_EQ(std::string(Bytes, 4), "3\r\n\r");
 }
 
+// What a reporting function receives when its caller gives no place.
+uint32_t CallersLocation(TCodeSite Where = TCodeSite::current()) { return CodeLocation(Where); }
+
+TEST(RuntimeError, EveryCallerHasItsOwnLocation) {
+  const uint32_t First = CallersLocation();
+  const uint32_t Second = CallersLocation();
+  EXPECT_NE(First, Second);
+  EXPECT_NE(First, CallersLocation(TCodeSite()));  // not the place of nowhere
+}
+
 TEST(RuntimeError, EveryPlaceHasItsOwnLocation) {
   const auto Here = TCodeSite::current();
   const auto There = TCodeSite::current();

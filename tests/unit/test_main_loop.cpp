@@ -75,6 +75,30 @@ TEST_F(MainLoop, ClockFromCounterRoundsToNearestEven) {
   EXPECT_EQ(CounterToMilliseconds(4294967296ull * 2 + 1000, 1000), 1000u);
 }
 
+TEST_F(MainLoop, ANanosecondClockKeepsCountingPastTwoHundredAndThirteenDays) {
+  // 2^64 / 1000 ticks of a nanosecond counter is where Counter x 1000 no
+  // longer fits in 64 bits; the clock must run on smoothly through it, one
+  // 25 ms step at a time, so that each pass runs one update step.
+  const uint64_t Nanosecond = 1000000000u;
+  const uint64_t Wrap = UINT64_MAX / 1000;
+  uint32_t Last = CounterToMilliseconds(Wrap - 40 * 25000000ull, Nanosecond);
+  for (int k = -39; k <= 40; k++) {
+    const uint64_t Counter = Wrap + static_cast<int64_t>(k) * 25000000;
+    uint32_t Stepped = Last;
+    EXPECT_EQ(RunUpdateSteps(CounterToMilliseconds(Counter, Nanosecond), Stepped), 1u) << k;
+    EXPECT_EQ(Stepped - Last, 25u) << k;
+    Last = Stepped;
+  }
+  // Exact at the very end of the counter: 18446744073709.551615 ms rounds up.
+  EXPECT_EQ(CounterToMilliseconds(UINT64_MAX, Nanosecond),
+            static_cast<uint32_t>(18446744073710ull % 4294967296ull));
+  // A counter of 10 MHz, half a millisecond past a whole second: ties to even.
+  EXPECT_EQ(CounterToMilliseconds(10000000ull * 500000 + 5000, 10000000),
+            static_cast<uint32_t>(500000000ull % 4294967296ull));
+  EXPECT_EQ(CounterToMilliseconds(10000000ull * 500000 + 15000, 10000000),
+            static_cast<uint32_t>(500000002ull % 4294967296ull));
+}
+
 TEST_F(MainLoop, AnimPhaseFollowsTotalTime) {
   for (int i = 0; i < 80; i++) UpdateGame(25.0f);
   EXPECT_FLOAT_EQ(TotalTime, 2000.0f);

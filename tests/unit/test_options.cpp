@@ -3,9 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "graphics/e_screen.h"
 #include "shell/e_system.h"
@@ -137,7 +144,126 @@ TEST_F(OptionsTest, SavingReplacesALongerFile) {
   EXPECT_EQ(ReadBytes(Dir.Path() / "options.opt"), "3\r\n1\r\n1\r\n1\r\n");
 }
 
+TEST_F(OptionsTest, AFifoInTheFilesPlaceNeitherBlocksLoadingNorSaving) {
+  ASSERT_EQ(::mkfifo("options.opt", 0644), 0);
+  // Either would wait for a writer or a reader forever: the alarm ends the
+  // child, and the test fails, if one does.
+  EXPECT_EXIT(
+      {
+        ::alarm(10);
+        StartUp();
+        LoadOptions();
+        std::exit(Current() == (TOptions{3, true, true, true}) ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(
+      {
+        ::alarm(10);
+        StartUp();
+        SoundOn = false;
+        SaveOptions();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  // The saved options took the FIFO's place.
+  EXPECT_TRUE(std::filesystem::is_regular_file("options.opt"));
+  EXPECT_EQ(ReadBytes(Dir.Path() / "options.opt"), "3\r\n1\r\n0\r\n1\r\n");
+}
+
+TEST_F(OptionsTest, ALinkIsSavedThroughToTheFileItNames) {
+  // Options kept elsewhere through a link stay there; the link stays a link.
+  Dir.Write("kept/options.opt", "1\r\n0\r\n0\r\n0\r\n");
+  std::filesystem::create_symlink("kept/options.opt", "options.opt");
+  StartUp();
+  LoadOptions();
+  EXPECT_EQ(Current(), (TOptions{1, false, false, false}));
+  MusicOn = true;
+  SaveOptions();
+  EXPECT_TRUE(std::filesystem::is_symlink("options.opt"));
+  EXPECT_EQ(ReadBytes(Dir.Path() / "kept/options.opt"), "1\r\n0\r\n0\r\n1\r\n");
+  EXPECT_FALSE(std::filesystem::exists(Dir.Path() / "kept/options.opt.new"));
+}
+
+TEST_F(OptionsTest, AKillDuringASaveLeavesTheOldOrTheNewFile) {
+  const std::string Old = "2\r\n1\r\n1\r\n1\r\n", New = "12\r\n0\r\n0\r\n0\r\n";
+  Dir.Write("options.opt", Old);
+  for (int Round = 0; Round < 20; Round++) {
+    const pid_t Child = ::fork();
+    ASSERT_GE(Child, 0);
+    if (Child == 0) {
+      // Saves the two sets of options in turn until it is killed.
+      for (int i = 0;; i++) {
+        StartUp();
+        Screen.Modes.Index = i % 2 ? 2 : 12;
+        Screen.Fullscreen = SoundOn = MusicOn = i % 2 != 0;
+        SaveOptions();
+      }
+    }
+    ::usleep(static_cast<useconds_t>(2000 + Round * 1500));
+    ::kill(Child, SIGKILL);
+    int Status = 0;
+    ::waitpid(Child, &Status, 0);
+    const std::string Now = ReadBytes(Dir.Path() / "options.opt");
+    ASSERT_TRUE(Now == Old || Now == New) << "round " << Round << ": [" << Now << "]";
+  }
+  // A new file left behind by the kill does not stop the next save.
+  StartUp();
+  SaveOptions();
+  EXPECT_EQ(ReadBytes(Dir.Path() / "options.opt"), "3\r\n1\r\n1\r\n1\r\n");
+  EXPECT_FALSE(std::filesystem::exists("options.opt.new"));
+}
+
 using OptionsDeathTest = OptionsTest;
+
+TEST_F(OptionsDeathTest, ASaveCutShortIsError101AndKeepsTheOldFile) {
+  // The system refuses the write after Limit bytes, as a full disk does.
+  const std::string Old = "2\r\n0\r\n1\r\n0\r\n";
+  for (const rlim_t Limit : {0, 1, 5, 11}) {
+    SCOPED_TRACE(Limit);
+    Dir.Write("options.opt", Old);
+    EXPECT_EXIT(
+        {
+          rlimit Size;
+          Size.rlim_cur = Size.rlim_max = Limit;
+          ::setrlimit(RLIMIT_FSIZE, &Size);
+          std::signal(SIGXFSZ, SIG_IGN);
+          StartUp();
+          Screen.Modes.Index = 12;
+          SaveOptions();
+        },
+        // The limit cuts the captured report short as well.
+        ::testing::ExitedWithCode(101), "");
+    EXPECT_EQ(ReadBytes(Dir.Path() / "options.opt"), Old);
+    EXPECT_FALSE(std::filesystem::exists("options.opt.new"));
+  }
+}
+
+TEST_F(OptionsDeathTest, AFullFileSystemIsError101AndKeepsTheOldFile) {
+  // A small file system of its own, filled up but for the old options.
+  std::filesystem::create_directory("small");
+  if (::mount("tmpfs", "small", "tmpfs", 0, "size=16k") != 0)
+    GTEST_SKIP() << "a file system can only be mounted with the right to do so";
+  struct TUnmount {
+    ~TUnmount() { ::umount2("small", MNT_DETACH); }
+  } Unmount;
+  const std::string Old = "2\r\n0\r\n1\r\n0\r\n";
+  Dir.Write("small/options.opt", Old);
+  {
+    std::ofstream Fill("small/fill", std::ios::binary);
+    const std::string Block(1024, 'x');
+    for (int i = 0; i < 64 && Fill; i++) Fill << Block << std::flush;
+  }
+  std::filesystem::current_path("small");
+  EXPECT_EXIT(
+      {
+        StartUp();
+        SaveOptions();
+      },
+      ::testing::ExitedWithCode(101), "^Runtime error 101 at [0-9A-F]{8}\n$");
+  EXPECT_EQ(ReadBytes("options.opt"), Old);
+  EXPECT_FALSE(std::filesystem::exists("options.opt.new"));
+  std::filesystem::current_path(Dir.Path());
+}
 
 TEST_F(OptionsDeathTest, AFirstWordThatIsNotANumberIsError106) {
   Dir.Write("options.opt", "800x600\r\n1\r\n1\r\n1\r\n");

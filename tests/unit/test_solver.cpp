@@ -379,6 +379,40 @@ TEST(SolveTool, SaysWhenTheSearchStoppedAtTheBound) {
   const TToolRun R = RunTool({"--max-states", "8", File});
   EXPECT_NE(R.Out.find("stopped at the bound of 8 states"), std::string::npos) << R.Out;
   EXPECT_EQ(R.Out.find("proven minimum"), std::string::npos) << R.Out;
+  EXPECT_EQ(R.Status, SolveUndecided) << R.Out;
+  // Beside other levels: a level that cannot be won, and a file that cannot
+  // be read, say more than an undecided one.
+  const std::string Won = Dir.Write("won.txt", LevelText(5, {}, {"1P0 1E0"}));
+  const std::string Lost = Dir.Write("lost.txt", LevelText(0, {}, {"1P0 1.0 1E0"}));
+  const std::string Bad = Dir.Write("bad.txt", "T\nC\nfive\n");
+  EXPECT_EQ(RunTool({"--max-states", "8", Won, File}).Status, SolveUndecided);
+  EXPECT_EQ(RunTool({"--max-states", "8", File, Lost}).Status, SolveSomeLost);
+  EXPECT_EQ(RunTool({"--max-states", "8", Lost, File}).Status, SolveSomeLost);
+  EXPECT_EQ(RunTool({"--max-states", "8", File, Bad, Lost}).Status, SolveBadInput);
+  const TToolRun Help = RunTool({"--help"});
+  EXPECT_NE(Help.Out.find("3 some level is undecided"), std::string::npos) << Help.Out;
+}
+
+TEST(SolveTool, ControlCharactersInTitlesAndInputArePrintedEscaped) {
+  TTempDir Dir;
+  // A title that would set the terminal's title, clear the screen and ring.
+  const std::string Title = "Evil\x1B]0;owned\x07\x1B[2J\x9B\xC2\x9B back\\slash \xC3\xA9t\xC3\xA9";
+  const std::string File = Dir.Write("evil.txt", LevelText(5, {}, {"1P0 1E0"}, Title));
+  const TToolRun R = RunTool({File});
+  EXPECT_EQ(R.Status, SolveAllWon) << R.Err;
+  EXPECT_NE(R.Out.find("\"Evil\\x1B]0;owned\\x07\\x1B[2J\x9B\\xC2\\x9B back\\x5Cslash "
+                       "\xC3\xA9t\xC3\xA9\""),
+            std::string::npos)
+      << R.Out;
+  // Names and arguments from the command line, in the error stream.
+  const TToolRun Missing = RunTool({(Dir.Path() / "no\x1B[2Jthing").string()});
+  EXPECT_NE(Missing.Err.find("no\\x1B[2Jthing: error"), std::string::npos) << Missing.Err;
+  const TToolRun Number = RunTool({"--max-states", "\x1B[2J", File});
+  EXPECT_NE(Number.Err.find("not \"\\x1B[2J\""), std::string::npos) << Number.Err;
+  // Nothing below a blank reaches the terminal but the line ends.
+  for (const std::string* Text : {&R.Out, &R.Err, &Missing.Err, &Number.Err})
+    for (char ch : *Text)
+      EXPECT_TRUE(static_cast<unsigned char>(ch) >= 0x20 || ch == '\n') << int(ch);
 }
 
 TEST(SolveTool, TheCommandExitsWithItsStatus) {
@@ -397,6 +431,11 @@ TEST(SolveTool, TheCommandExitsWithItsStatus) {
   EXPECT_EQ(Run(Won), 0);
   EXPECT_EQ(Run(Lost), 1);
   EXPECT_EQ(Run(Bad), 2);
+  std::vector<std::string> Rows(6, "1.0 1.0 1.0 1.0 1.0 1.0");
+  Rows[0] = "1P0 1.0 1.0 1.0 1.0 1.0";
+  Rows[5] = "1.0 1.0 1.0 1.0 1.0 1E0";
+  const std::string Field = Dir.Write("field.txt", LevelText(20, {}, Rows, "Field"));
+  EXPECT_EQ(Run("--max-states\" \"8\" \"" + Field), 3);
 }
 
 // ---------------------------------------------- the check and the loader

@@ -23,7 +23,9 @@ constexpr const char* Usage =
     "its title, its visit limit, the lowest visit count it can be won with and a\n"
     "path of hops that does it: R+ row + 1, R- row - 1, C+ column + 1, C- column - 1.\n"
     "Exit status: 0 every level can be won within its limit, 1 some level cannot,\n"
-    "2 some input cannot be read.\n";
+    "2 some input cannot be read, 3 some level is undecided because the search\n"
+    "stopped at --max-states. When several apply: 2, then 1, then 3.\n"
+    "Control characters in titles and names are printed as \\xNN.\n";
 
 // The game's reader stops the program on a malformed word; here that becomes
 // an exception, in case a file gets past CheckLevelFile.
@@ -33,6 +35,17 @@ struct TReaderRefused : std::runtime_error {
       : std::runtime_error("run-time error " + std::to_string(ErrorCode)), Code(ErrorCode) {}
 };
 [[noreturn]] void ThrowRunError(int Code) { throw TReaderRefused(Code); }
+
+// Which of two statuses the command ends with: the higher rank.
+int StatusRank(int Status) {
+  switch (Status) {
+    case SolveAllWon: return 0;
+    case SolveBadInput: return 3;
+    case SolveSomeLost: return 2;
+    default: return 1;
+  }
+}
+int Worse(int A, int B) { return StatusRank(B) > StatusRank(A) ? B : A; }
 
 std::string Lowered(std::string S) {
   for (char& ch : S)
@@ -50,13 +63,13 @@ bool CollectFiles(const std::string& Arg, std::vector<std::string>& Files, std::
     return true;
   }
   if (!fs::is_directory(Path, Error)) {
-    Err << Arg << ": error: no such file or folder\n";
+    Err << EscapedForTerminal(Arg) << ": error: no such file or folder\n";
     return false;
   }
   std::vector<std::string> Found;
   fs::recursive_directory_iterator It(Path, fs::directory_options::skip_permission_denied, Error);
   if (Error) {
-    Err << Arg << ": error: the folder cannot be read\n";
+    Err << EscapedForTerminal(Arg) << ": error: the folder cannot be read\n";
     return false;
   }
   for (; It != fs::recursive_directory_iterator(); It.increment(Error)) {
@@ -70,7 +83,7 @@ bool CollectFiles(const std::string& Arg, std::vector<std::string>& Files, std::
   });
   Files.insert(Files.end(), Found.begin(), Found.end());
   if (Error) {
-    Err << Arg << ": error: the folder cannot be read completely\n";
+    Err << EscapedForTerminal(Arg) << ": error: the folder cannot be read completely\n";
     return false;
   }
   return true;
@@ -87,9 +100,9 @@ int SolveFile(const std::string& File, const TSolveOptions& Options, std::ostrea
               std::ostream& Err) {
   const TLevelCheck Check = CheckLevelFile(File);
   if (!Check.Ok) {
-    Err << File;
+    Err << EscapedForTerminal(File);
     if (Check.Line > 0) Err << ":" << Check.Line;
-    Err << ": error: " << Check.Message << "\n";
+    Err << ": error: " << EscapedForTerminal(Check.Message) << "\n";
     return SolveBadInput;
   }
   TMap Level;
@@ -99,13 +112,13 @@ int SolveFile(const std::string& File, const TSolveOptions& Options, std::ostrea
     Level.LoadFromFile(File);
   } catch (const TReaderRefused& Refused) {
     RunErrorHook = Previous;
-    Err << File << ": error: the game cannot read this file (" << Refused.what() << ")\n";
+    Err << EscapedForTerminal(File) << ": error: the game cannot read this file (" << Refused.what() << ")\n";
     return SolveBadInput;
   }
   RunErrorHook = Previous;
 
   const TSolution S = Solve(Level, Options);
-  Out << File << ": \"" << Check.Title << "\"\n";
+  Out << EscapedForTerminal(File) << ": \"" << EscapedForTerminal(Check.Title) << "\"\n";
   Out << "  limit " << Level.VisitLimit << "; ";
   int Status = SolveSomeLost;
   switch (S.Verdict) {
@@ -134,6 +147,7 @@ int SolveFile(const std::string& File, const TSolveOptions& Options, std::ostrea
       Out << "cannot be won: " << S.Reason << "\n";
       break;
     case TVerdict::Unknown:
+      Status = SolveUndecided;
       Out << "undecided: " << S.Reason << "; no path does better than " << S.LowerBound;
       if (S.Best >= 0)
         Out << "; best found " << S.Best << "\n  path to an exit with " << Visits(S.Best) << ": "
@@ -146,6 +160,31 @@ int SolveFile(const std::string& File, const TSolveOptions& Options, std::ostrea
 }
 
 }  // namespace
+
+std::string EscapedForTerminal(const std::string& Text) {
+  static const char Hex[] = "0123456789ABCDEF";
+  std::string Out;
+  Out.reserve(Text.size());
+  auto Escape = [&](unsigned char Byte) {
+    Out += "\\x";
+    Out += Hex[Byte >> 4];
+    Out += Hex[Byte & 15];
+  };
+  for (size_t i = 0; i < Text.size(); i++) {
+    const auto Byte = static_cast<unsigned char>(Text[i]);
+    const auto Next = i + 1 < Text.size() ? static_cast<unsigned char>(Text[i + 1]) : 0;
+    if (Byte < 0x20 || Byte == 0x7F || Byte == '\\') {
+      Escape(Byte);
+    } else if (Byte == 0xC2 && Next >= 0x80 && Next <= 0x9F) {
+      Escape(Byte);  // U+0080 to U+009F in UTF-8: the C1 controls
+      Escape(Next);
+      i++;
+    } else {
+      Out += static_cast<char>(Byte);
+    }
+  }
+  return Out;
+}
 
 int RunSolveTool(const std::vector<std::string>& Args, std::ostream& Out, std::ostream& Err) {
   TSolveOptions Options;
@@ -166,7 +205,7 @@ int RunSolveTool(const std::vector<std::string>& Args, std::ostream& Out, std::o
                           std::all_of(Number.begin(), Number.end(),
                                       [](char ch) { return ch >= '0' && ch <= '9'; });
       if (!Digits || std::stoull(Number) == 0) {
-        Err << "quendal-solve: --max-states needs a positive number, not \"" << Number << "\"\n";
+        Err << "quendal-solve: --max-states needs a positive number, not \"" << EscapedForTerminal(Number) << "\"\n";
         return SolveBadInput;
       }
       Options.MaxStates = std::stoull(Number);
@@ -182,9 +221,9 @@ int RunSolveTool(const std::vector<std::string>& Args, std::ostream& Out, std::o
   int Status = SolveAllWon;
   for (const std::string& Name : Names) {
     std::vector<std::string> Files;
-    if (!CollectFiles(Name, Files, Err)) Status = SolveBadInput;
+    if (!CollectFiles(Name, Files, Err)) Status = Worse(Status, SolveBadInput);
     for (const std::string& File : Files)
-      Status = std::max(Status, SolveFile(File, Options, Out, Err));
+      Status = Worse(Status, SolveFile(File, Options, Out, Err));
   }
   return Status;
 }

@@ -1,0 +1,63 @@
+#include "platform/p_files.h"
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quendal {
+
+std::FILE* OpenRegularFile(const std::string& FileName) {
+  if (FileName.empty()) {
+    errno = ENOENT;
+    return nullptr;
+  }
+  // Without O_NONBLOCK the open of a FIFO waits for a writer.
+  const int Fd = ::open(FileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (Fd < 0) return nullptr;
+  struct stat Status;
+  int Error = 0;
+  if (::fstat(Fd, &Status) != 0)
+    Error = errno;
+  else if (S_ISDIR(Status.st_mode))
+    Error = EISDIR;
+  else if (!S_ISREG(Status.st_mode))
+    Error = ENXIO;
+  if (Error == 0) {
+    const int Flags = ::fcntl(Fd, F_GETFL);
+    if (Flags >= 0) ::fcntl(Fd, F_SETFL, Flags & ~O_NONBLOCK);
+    if (std::FILE* File = ::fdopen(Fd, "rb")) return File;
+    Error = errno;
+  }
+  ::close(Fd);
+  errno = Error;
+  return nullptr;
+}
+
+std::FILE* CreateNewFile(const std::string& FileName) {
+  if (::unlink(FileName.c_str()) != 0 && errno != ENOENT) return nullptr;
+  const int Fd = ::open(FileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        0666);
+  if (Fd < 0) return nullptr;
+  if (std::FILE* File = ::fdopen(Fd, "wb")) return File;
+  const int Error = errno;
+  ::close(Fd);
+  errno = Error;
+  return nullptr;
+}
+
+bool FlushToDisk(std::FILE* File) {
+  if (std::fflush(File) != 0) return false;
+  return ::fsync(::fileno(File)) == 0;
+}
+
+bool FolderIdentity(const std::string& Path, TFolderIdentity& Identity) {
+  struct stat Status;
+  if (::stat(Path.c_str(), &Status) != 0 || !S_ISDIR(Status.st_mode)) return false;
+  Identity.Device = static_cast<uint64_t>(Status.st_dev);
+  Identity.Inode = static_cast<uint64_t>(Status.st_ino);
+  return true;
+}
+
+}  // namespace quendal

@@ -1,0 +1,40 @@
+// p_files.h -- what the game asks of files beyond the standard library:
+// opening only regular files (so that a FIFO or a device in a data file's
+// place can never block a read), pushing a written file to the disk, and a
+// folder's identity on its file system.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace quendal {
+
+// Opens FileName for binary reading when it is a regular file, checked on the
+// opened handle (the open itself never waits, whatever the name turns out to
+// be). Null otherwise, with errno set: the system's code when it cannot be
+// opened, EISDIR for a folder, ENXIO for anything else that is not a regular
+// file (FIFO, socket, device).
+std::FILE* OpenRegularFile(const std::string& FileName);
+
+// Makes a new regular file FileName for binary writing; a file or link of
+// that name is removed first, so the open never follows a link or waits on
+// a FIFO. Null with errno set when it cannot be made.
+std::FILE* CreateNewFile(const std::string& FileName);
+
+// Flushes File's buffer and asks the system to put its bytes on the disk.
+// False when either fails.
+bool FlushToDisk(std::FILE* File);
+
+// A folder as the file system knows it: the same folder reached by two paths
+// (through links) has the same identity.
+struct TFolderIdentity {
+  uint64_t Device = 0;
+  uint64_t Inode = 0;
+  bool operator==(const TFolderIdentity&) const = default;
+};
+// The identity of the folder Path names (links followed); false when Path is
+// not a folder that can be looked at.
+bool FolderIdentity(const std::string& Path, TFolderIdentity& Identity);
+
+}  // namespace quendal
