@@ -70,31 +70,6 @@ std::string PathText(const std::vector<THopDirection>& Path) {
   return Text;
 }
 
-std::string LevelText(int32_t Limit, const std::vector<TArea>& Areas,
-                      const std::vector<std::string>& Rows, const std::string& Title) {
-  std::ostringstream Out;
-  Out << Title << "\n" << "made for a test\n" << Limit << "\n" << Areas.size() << "\n";
-  for (size_t i = 0; i < Areas.size(); i++)
-    Out << i + 1 << " " << Areas[i].Row1 << " " << Areas[i].Col1 << " " << Areas[i].Row2 << " "
-        << Areas[i].Col2 << "\n";
-  size_t Cols = 0;
-  std::vector<std::string> Lines;
-  for (const std::string& Row : Rows) {
-    std::istringstream Groups(Row);
-    std::string Group, Line = "   ";
-    size_t Count = 0;
-    while (Groups >> Group) {
-      Line += Group + "  ";
-      Count++;
-    }
-    Cols = std::max(Cols, Count);
-    Lines.push_back(Line);
-  }
-  Out << Rows.size() << " " << Cols << "\n" << "-----\n";
-  for (const std::string& Line : Lines) Out << Line << "\n";
-  return Out.str();
-}
-
 THeadlessPlay::THeadlessPlay() {
   if (!MainMenu) LoadMenus();  // pages from "menus/" if there, empty otherwise
   SoundOn = true;

@@ -19,6 +19,7 @@
 
 #include "common/e_input.h"
 #include "common/e_types.h"
+#include "test_support.h"
 
 namespace quendal::test {
 
@@ -33,13 +34,6 @@ TMouse QuadrantPoint(THopDirection D);
 bool ParsePath(const std::string& Text, std::vector<THopDirection>& Path);
 // The same hops written back, separated by single blanks.
 std::string PathText(const std::vector<THopDirection>& Path);
-
-// The text of a level file: a title, a comment line, the limit, the area
-// definitions and the grid, each row written as three-character cell groups
-// separated by blanks ("1P0 1R1 1.0": height digit, kind letter, area digit).
-std::string LevelText(int32_t Limit, const std::vector<TArea>& Areas,
-                      const std::vector<std::string>& Rows,
-                      const std::string& Title = "Test level");
 
 struct TSoundEvent {
   int32_t Step;    // the update step (1 for the first of the level) that asked for it

@@ -1,8 +1,12 @@
 // test_support.h -- helpers shared by the tests.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
+
+#include "common/e_types.h"
 
 namespace quendal::test {
 
@@ -25,6 +29,13 @@ class TTempDir {
   std::filesystem::path Root;
   std::filesystem::path Previous;
 };
+
+// The text of a level file: a title, a comment line, the limit, the area
+// definitions and the grid, each row written as three-character cell groups
+// separated by blanks ("1P0 1R1 1.0": height digit, kind letter, area digit).
+std::string LevelText(int32_t Limit, const std::vector<TArea>& Areas,
+                      const std::vector<std::string>& Rows,
+                      const std::string& Title = "Test level");
 
 // The generated run folder of this build.
 std::filesystem::path RunDir();

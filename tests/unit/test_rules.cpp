@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "common/e_utils.h"
-#include "headless_play.h"
 #include "test_support.h"
 #include "world/e_level.h"
 #include "world/e_map.h"
