@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "level_check.h"
 #include "solver.h"
 #include "world/e_map.h"
 
@@ -57,9 +56,8 @@ void RegisterShippedLevels() {
       if (Entry.is_regular_file()) Files.push_back(Entry.path().generic_string());
   std::sort(Files.begin(), Files.end());
   for (const std::string& File : Files) {
-    if (!CheckLevelFile(File).Ok) continue;  // reported by the tests and the tool
     auto Level = std::make_unique<TMap>();
-    Level->LoadFromFile(File);
+    if (!Level->ParseFile(File).Ok) continue;  // reported by the tests and the tool
     const std::string Name =
         "Solve/" + std::filesystem::relative(File, Folder).generic_string();
     benchmark::RegisterBenchmark(Name.c_str(), SolveLevel, std::cref(*Level))

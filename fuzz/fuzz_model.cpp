@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     if (ReadModelFile(Path, *Model) == mfLoaded) {
       // Every index the reader accepted must be usable as LoadModel uses it.
       float Sum = 0;
-      for (int f = 0; f < FaceCount; f++)
+      for (int f = 0; f < Model->FaceCount; f++)
         for (int k = 0; k < 3; k++)
           Sum += Model->Positions[Model->Faces[f].Vertex[k]][0].X +
                  Model->TexCoords[Model->Faces[f].TexCoord[k]].X;

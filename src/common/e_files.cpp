@@ -49,12 +49,44 @@ namespace {
 int OpenErrorCode() { return errno != 0 ? errno : 2; }
 }  // namespace
 
+// ------------------------------------------------------------ little-endian
+
+uint16_t LittleU16(const uint8_t* P) { return static_cast<uint16_t>(P[0] | (P[1] << 8)); }
+
+uint32_t LittleU32(const uint8_t* P) {
+  return static_cast<uint32_t>(P[0]) | (static_cast<uint32_t>(P[1]) << 8) |
+         (static_cast<uint32_t>(P[2]) << 16) | (static_cast<uint32_t>(P[3]) << 24);
+}
+
+int32_t LittleI32(const uint8_t* P) { return static_cast<int32_t>(LittleU32(P)); }
+
+float LittleF32(const uint8_t* P) {
+  const uint32_t Bits = LittleU32(P);
+  float Value;
+  std::memcpy(&Value, &Bits, sizeof Value);
+  return Value;
+}
+
 // ---------------------------------------------------------------- text reader
 
-TTextReader::TTextReader(const std::string& FileName, TCodeSite Where) {
+TTextReader::TTextReader(const std::string& FileName, TCodeSite Where)
+    : TTextReader(FileName, TReadMode::Stop, Where) {}
+
+TTextReader::TTextReader(const std::string& FileName, TReadMode ReadMode, TCodeSite Where)
+    : Mode(ReadMode) {
   errno = 0;
   File = OpenRegularFile(FileName);
-  if (!File) RunError(OpenErrorCode(), Where);
+  if (!File) Refuse(OpenErrorCode(), 0, "cannot be opened", Where);
+}
+
+void TTextReader::Refuse(int Code, int32_t AtLine, const std::string& Message,
+                         TCodeSite Where) {
+  if (Mode == TReadMode::Stop) RunError(Code, Where);
+  if (Failed()) return;
+  FirstFault.Code = Code;
+  FirstFault.Line = AtLine;
+  FirstFault.Message = Message;
+  FirstFault.Where = Where;
 }
 
 TTextReader::~TTextReader() {
@@ -62,12 +94,19 @@ TTextReader::~TTextReader() {
 }
 
 int TTextReader::Peek() {
+  if (!File) return EOF;  // a file that could not be opened reads as empty
   const int ch = std::fgetc(File);
   if (ch != EOF) std::ungetc(ch, File);
   return ch;
 }
 
-int TTextReader::Get() { return std::fgetc(File); }
+int TTextReader::Get() {
+  if (!File) return EOF;
+  const int ch = std::fgetc(File);
+  // LF, CR LF and a lone CR each end one line.
+  if (ch == '\n' || (ch == '\r' && Peek() != '\n')) CurrentLine++;
+  return ch;
+}
 
 bool TTextReader::Eof() { return Peek() == EOF; }
 
@@ -87,7 +126,9 @@ std::string TTextReader::ReadLine() {
 
 void TTextReader::SkipLine() { ReadLine(); }
 
-int32_t TTextReader::ReadInt(TCodeSite Where) {
+int32_t TTextReader::ReadInt(TCodeSite Where) { return ReadInt("a number", Where); }
+
+int32_t TTextReader::ReadInt(const char* What, TCodeSite Where) {
   int ch = Peek();
   while (ch != EOF && ch < 33) {
     Get();
@@ -106,15 +147,20 @@ int32_t TTextReader::ReadInt(TCodeSite Where) {
     Negative = Word[i] == '-';
     i++;
   }
-  if (i == Word.size()) RunError(ErrorInvalidNumber, Where);
+  bool Whole = i < Word.size();
   int64_t Value = 0;
-  for (; i < Word.size(); i++) {
-    if (Word[i] < '0' || Word[i] > '9') RunError(ErrorInvalidNumber, Where);
+  for (; Whole && i < Word.size(); i++) {
+    if (Word[i] < '0' || Word[i] > '9') Whole = false;
     Value = Value * 10 + (Word[i] - '0');
-    if (Value > 2147483648LL) RunError(ErrorInvalidNumber, Where);
+    if (Value > 2147483648LL) Whole = false;
   }
   if (Negative) Value = -Value;
-  if (Value > 2147483647LL) RunError(ErrorInvalidNumber, Where);
+  if (Value > 2147483647LL) Whole = false;
+  if (!Whole) {
+    Refuse(ErrorInvalidNumber, CurrentLine,
+           std::string(What) + ": \"" + Word + "\" is not a whole number", Where);
+    return 0;
+  }
   return static_cast<int32_t>(Value);
 }
 
@@ -158,27 +204,27 @@ uint64_t TBinaryReader::Size() {
 }
 
 uint16_t TBinaryReader::ReadU16(TCodeSite Where) {
-  unsigned char b[2];
+  uint8_t b[2];
   Read(b, 2, Where);
-  return static_cast<uint16_t>(b[0] | (b[1] << 8));
+  return LittleU16(b);
 }
 
 uint32_t TBinaryReader::ReadU32(TCodeSite Where) {
-  unsigned char b[4];
+  uint8_t b[4];
   Read(b, 4, Where);
-  return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
-         (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
+  return LittleU32(b);
 }
 
 int32_t TBinaryReader::ReadI32(TCodeSite Where) {
-  return static_cast<int32_t>(ReadU32(Where));
+  uint8_t b[4];
+  Read(b, 4, Where);
+  return LittleI32(b);
 }
 
 float TBinaryReader::ReadF32(TCodeSite Where) {
-  const uint32_t Bits = ReadU32(Where);
-  float Value;
-  std::memcpy(&Value, &Bits, sizeof Value);
-  return Value;
+  uint8_t b[4];
+  Read(b, 4, Where);
+  return LittleF32(b);
 }
 
 // ---------------------------------------------------------------- text writer

@@ -1,6 +1,11 @@
-// e_files.h -- the checked file readers every loader uses, and the run-time
-// error report. An input/output error after a file has been opened is never
-// returned to the caller: it stops the program with the report.
+// e_files.h -- the one reading layer under every file format: the checked
+// text and binary readers, little-endian decoding, and the run-time error
+// report. By default an input/output error after a file has been opened is
+// never returned to the caller: it stops the program with the report. A text
+// reader opened to report instead keeps the first fault (what, where in the
+// file, and where in the code) and reads on with zeros, so that a tool can
+// say FILE:LINE and go on while the game turns the same fault into its
+// run-time error.
 #pragma once
 
 #include <cstdint>
@@ -57,6 +62,24 @@ uint32_t CodeLocation(const TCodeSite& Where);
 using TRunErrorHook = void (*)(int Code);
 extern TRunErrorHook RunErrorHook;
 
+// Little-endian values from the bytes at P, as every binary format stores them.
+uint16_t LittleU16(const uint8_t* P);
+uint32_t LittleU32(const uint8_t* P);
+int32_t LittleI32(const uint8_t* P);
+float LittleF32(const uint8_t* P);
+
+// How a text reader meets a fault: stop the program with the run-time error
+// report, or keep the first fault for the caller (see TReadFault).
+enum class TReadMode { Stop, Report };
+
+// The first fault of a reader opened with TReadMode::Report.
+struct TReadFault {
+  int Code = 0;          // the run-time error it stands for; 0 while there is none
+  int32_t Line = 0;      // the line of the file (from 1); 0 for the file as a whole
+  std::string Message;   // what is wrong, for a person
+  TCodeSite Where = TCodeSite::current();  // the code that read it, for RunError
+};
+
 // A text file read by lines and whole-number words. Lines end with LF, CR LF
 // or a lone CR. Reading past the end gives empty lines and the number 0.
 class TTextReader {
@@ -65,6 +88,10 @@ class TTextReader {
   // system's error code.
   explicit TTextReader(const std::string& FileName,
                        TCodeSite Where = TCodeSite::current());
+  // Opens FileName in the given mode; with TReadMode::Report a file that
+  // cannot be opened is the reader's fault and every read gives nothing.
+  TTextReader(const std::string& FileName, TReadMode Mode,
+              TCodeSite Where = TCodeSite::current());
   ~TTextReader();
   TTextReader(const TTextReader&) = delete;
   TTextReader& operator=(const TTextReader&) = delete;
@@ -76,14 +103,27 @@ class TTextReader {
   // integer with an optional sign. 0 at the end of the file. Anything else is
   // run-time error 106.
   int32_t ReadInt(TCodeSite Where = TCodeSite::current());
+  // The same, naming the item read for the fault's message ("the visit
+  // limit: "x" is not a whole number").
+  int32_t ReadInt(const char* What, TCodeSite Where = TCodeSite::current());
   // Moves past the end of the current line.
   void SkipLine();
   bool Eof();
+  // The line the reader stands on, counting from 1.
+  int32_t Line() const { return CurrentLine; }
+  // The first fault, in TReadMode::Report; Code 0 when there was none.
+  const TReadFault& Fault() const { return FirstFault; }
+  bool Failed() const { return FirstFault.Code != 0; }
 
  private:
   int Peek();
   int Get();
+  // Stops the program (TReadMode::Stop) or keeps the fault if it is the first.
+  void Refuse(int Code, int32_t Line, const std::string& Message, TCodeSite Where);
   std::FILE* File = nullptr;
+  TReadMode Mode = TReadMode::Stop;
+  int32_t CurrentLine = 1;
+  TReadFault FirstFault;
 };
 
 // A binary file read in blocks; a block that the file cannot fill is

@@ -9,11 +9,6 @@
 
 namespace quendal {
 
-uint16_t LastPositionSet = 0;
-uint16_t VertexCount = 0;
-uint16_t TexCoordCount = 0;
-uint16_t FaceCount = 0;
-
 uint32_t CubeList = 0;
 uint32_t MouseList = 0;
 uint32_t CellList = 0;
@@ -23,16 +18,6 @@ uint32_t SphereList = 0;
 uint32_t MarkerList = 0;
 
 namespace {
-
-float LittleF32(const uint8_t* P) {
-  const uint32_t Bits = static_cast<uint32_t>(P[0]) | (static_cast<uint32_t>(P[1]) << 8) |
-                        (static_cast<uint32_t>(P[2]) << 16) | (static_cast<uint32_t>(P[3]) << 24);
-  float Value;
-  std::memcpy(&Value, &Bits, sizeof Value);
-  return Value;
-}
-
-uint16_t LittleU16(const uint8_t* P) { return static_cast<uint16_t>(P[0] | (P[1] << 8)); }
 
 // Reads Count records of Size bytes in one block (error 100 when cut short).
 std::vector<uint8_t> ReadBlock(TBinaryReader& File, size_t Count, size_t Size) {
@@ -53,10 +38,10 @@ TModelFileResult ReadModelFile(const std::string& FileName, TModelData& Model) {
   File.Read(Magic, 3);
   if (std::memcmp(Magic, "VFM", 3) != 0) return mfNotModel;
 
-  LastPositionSet = File.ReadU16();
-  VertexCount = File.ReadU16();
-  TexCoordCount = File.ReadU16();
-  FaceCount = File.ReadU16();
+  const uint16_t LastPositionSet = Model.LastPositionSet = File.ReadU16();
+  const uint16_t VertexCount = Model.VertexCount = File.ReadU16();
+  const uint16_t TexCoordCount = Model.TexCoordCount = File.ReadU16();
+  const uint16_t FaceCount = Model.FaceCount = File.ReadU16();
   if (LastPositionSet >= PositionSetCapacity || VertexCount > ModelCapacity ||
       TexCoordCount > ModelCapacity || FaceCount > ModelCapacity)
     return mfRejected;
@@ -96,7 +81,7 @@ uint32_t LoadModel(const std::string& FileName) {
   auto Model = std::make_unique<TModelData>();
   const TModelFileResult Result = ReadModelFile(FileName, *Model);
   if (Result == mfRejected) return 0;
-  const int Faces = Result == mfLoaded ? FaceCount : 0;
+  const int Faces = Result == mfLoaded ? Model->FaceCount : 0;
 
   const GLuint List = glGenLists(1);
   glNewList(List, GL_COMPILE);
@@ -106,7 +91,7 @@ uint32_t LoadModel(const std::string& FileName) {
     for (int c = 2; c >= 0; c--) {
       // A texture coordinate the file does not hold is (0, 0).
       const TVector T =
-          Face.TexCoord[c] < TexCoordCount ? Model->TexCoords[Face.TexCoord[c]] : TVector{};
+          Face.TexCoord[c] < Model->TexCoordCount ? Model->TexCoords[Face.TexCoord[c]] : TVector{};
       const TVector& N = Model->Normals[Face.Vertex[c]];
       const TVector& P = Model->Positions[Face.Vertex[c]][0];
       glTexCoord2d(T.X, T.Y);

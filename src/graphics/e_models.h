@@ -26,27 +26,25 @@ struct TModelFace {
 
 // A parsed model file. About 240 KB: keep it on the heap.
 struct TModelData {
+  uint16_t LastPositionSet = 0;  // the header's counts
+  uint16_t VertexCount = 0;
+  uint16_t TexCoordCount = 0;
+  uint16_t FaceCount = 0;
   TModelFace Faces[ModelCapacity];
   TVector TexCoords[ModelCapacity];                       // S in X, T in Y
   TVector Normals[ModelCapacity];                         // one per vertex
   TVector Positions[ModelCapacity][PositionSetCapacity];  // only set 0 is drawn
 };
 
-// The header counts of the last model file read, for LoadModel.
-extern uint16_t LastPositionSet;
-extern uint16_t VertexCount;
-extern uint16_t TexCoordCount;
-extern uint16_t FaceCount;
-
 enum TModelFileResult {
-  mfLoaded,    // Model and the counts hold the file's mesh
+  mfLoaded,    // Model holds the file's mesh and its counts
   mfNotModel,  // no "VFM" magic: nothing but the magic was read, nothing changed
   mfRejected,  // counts beyond the capacities or a vertex index outside the file's
                // vertices (a texture-coordinate index outside the file's
                // coordinates is kept: it draws as (0, 0))
 };
 
-// Parses FileName into Model and the count globals. A file shorter than its
+// Parses FileName into Model and its counts. A file shorter than its
 // counts announce is run-time error 100. Never writes beyond Model's arrays.
 TModelFileResult ReadModelFile(const std::string& FileName, TModelData& Model);
 // Reads a model file and compiles it into a new display list of triangles,

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "common/e_files.h"
 #include "graphics/e_camera.h"
 #include "platform/p_files.h"
 
@@ -18,16 +19,6 @@ uint32_t PlayerTexture = 0;
 namespace {
 
 constexpr size_t HeadersSize = 54;  // 14-byte file header + 40-byte info header
-
-int32_t LittleI32(const uint8_t* P) {
-  return static_cast<int32_t>(static_cast<uint32_t>(P[0]) | (static_cast<uint32_t>(P[1]) << 8) |
-                              (static_cast<uint32_t>(P[2]) << 16) |
-                              (static_cast<uint32_t>(P[3]) << 24));
-}
-
-uint32_t LittleU32(const uint8_t* P) { return static_cast<uint32_t>(LittleI32(P)); }
-
-uint16_t LittleU16(const uint8_t* P) { return static_cast<uint16_t>(P[0] | (P[1] << 8)); }
 
 }  // namespace
 

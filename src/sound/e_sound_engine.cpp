@@ -15,12 +15,6 @@ namespace {
 
 constexpr int32_t EngineChannels = 32;
 
-uint16_t U16At(const uint8_t* P) { return static_cast<uint16_t>(P[0] | (P[1] << 8)); }
-uint32_t U32At(const uint8_t* P) {
-  return static_cast<uint32_t>(P[0]) | (static_cast<uint32_t>(P[1]) << 8) |
-         (static_cast<uint32_t>(P[2]) << 16) | (static_cast<uint32_t>(P[3]) << 24);
-}
-
 }  // namespace
 
 TSoundEngine::~TSoundEngine() {
@@ -70,11 +64,11 @@ bool TSoundEngine::LoadWaveFile(TSample& Sample, const std::string& FileName) {
   uint8_t Record[18];
   File.Read(Record, sizeof Record);
   TWaveFormat Format;
-  Format.FormatTag = U16At(Record);
-  Format.Channels = U16At(Record + 2);
-  Format.SamplesPerSec = U32At(Record + 4);
-  Format.BitsPerSample = U16At(Record + 14);
-  Format.ExtraSize = U16At(Record + 16);
+  Format.FormatTag = LittleU16(Record);
+  Format.Channels = LittleU16(Record + 2);
+  Format.SamplesPerSec = LittleU32(Record + 4);
+  Format.BitsPerSample = LittleU16(Record + 14);
+  Format.ExtraSize = LittleU16(Record + 16);
   // The file's own block align and byte rate are not trusted.
   Format.BlockAlign = static_cast<uint16_t>((Format.BitsPerSample / 8) * Format.Channels);
   Format.AvgBytesPerSec = static_cast<uint32_t>(Format.BlockAlign) * Format.SamplesPerSec;

@@ -25,13 +25,20 @@ int32_t DigitValue(char ch) { return ch >= '0' && ch <= '9' ? ch - '0' : -1; }
 }  // namespace
 
 void TMap::LoadFromFile(const std::string& FileName) {
-  TTextReader Reader(FileName);
-  Reader.ReadLine();  // title, shown by the level list
-  Reader.ReadLine();  // second text line, shown by the level list
+  const TLevelParse Parse = ParseFile(FileName);
+  // A level without a playable grid is no error: the map stays without cells.
+  if (Parse.Code != 0) RunError(Parse.Code, Parse.Where);
+}
 
-  VisitLimit = Reader.ReadInt();
+TLevelParse TMap::ParseFile(const std::string& FileName) {
+  TLevelParse Parse;
+  TTextReader Reader(FileName, TReadMode::Report);
+  Parse.Title = Reader.ReadLine();    // shown by the level list
+  Parse.Comment = Reader.ReadLine();  // shown by the level list
+
+  VisitLimit = Reader.ReadInt("the visit limit");
   Reader.SkipLine();
-  int32_t AreaCount = Reader.ReadInt();
+  int32_t AreaCount = Reader.ReadInt("the number of areas");
   Reader.SkipLine();
   if (AreaCount < 0) AreaCount = 0;
 
@@ -39,26 +46,41 @@ void TMap::LoadFromFile(const std::string& FileName) {
   // ended there is nothing left to skip, so a huge count costs nothing.
   std::array<TArea, ReferableAreas> Areas{};
   for (int32_t i = 0; i < AreaCount && !Reader.Eof(); i++) {
-    Reader.ReadInt();  // the definition's own number, which has no effect
+    const std::string What = "area definition " + std::to_string(i + 1);
+    Reader.ReadInt(What.c_str());  // the definition's own number, which has no effect
     TArea A;
-    A.Row1 = Reader.ReadInt();
-    A.Col1 = Reader.ReadInt();
-    A.Row2 = Reader.ReadInt();
-    A.Col2 = Reader.ReadInt();
+    A.Row1 = Reader.ReadInt(What.c_str());
+    A.Col1 = Reader.ReadInt(What.c_str());
+    A.Row2 = Reader.ReadInt(What.c_str());
+    A.Col2 = Reader.ReadInt(What.c_str());
     Reader.SkipLine();
     if (i < ReferableAreas) Areas[i] = A;
   }
 
   VisitCount = 0;
-  const int32_t Rows = Reader.ReadInt();
-  const int32_t Cols = Reader.ReadInt();
+  const int32_t Rows = Parse.Rows = Reader.ReadInt("the number of rows");
+  const int32_t GridLine = Reader.Line();
+  const int32_t Cols = Parse.Cols = Reader.ReadInt("the number of columns");
   Reader.SkipLine();
   Cells.clear();
   Exits.clear();
+  if (Reader.Failed()) {
+    const TReadFault& Fault = Reader.Fault();
+    Parse.Code = Fault.Code;
+    Parse.Line = Fault.Line;
+    Parse.Message = Fault.Message;
+    Parse.Where = Fault.Where;
+  }
   if (Rows < 1 || Cols < 1 || Rows > MaxGridSide || Cols > MaxGridSide) {
     RowHigh = -1;
     ColHigh = -1;
-    return;  // no playable grid
+    if (!Reader.Failed()) {
+      Parse.Line = GridLine;
+      Parse.Message = "a grid of " + std::to_string(Rows) + " rows and " + std::to_string(Cols) +
+                      " columns cannot be played (1 to " + std::to_string(MaxGridSide) +
+                      " of each)";
+    }
+    return Parse;  // no playable grid
   }
   RowHigh = Rows - 1;
   ColHigh = Cols - 1;
@@ -95,9 +117,9 @@ void TMap::LoadFromFile(const std::string& FileName) {
     }
   }
   // Cells is never resized after this, so the references stay valid.
-  for (auto& Row : Cells)
-    for (auto& C : Row)
-      if (C.Kind == ckExit) Exits.push_back(&C);
+  CollectExits();
+  Parse.Ok = !Reader.Failed();
+  return Parse;
 }
 
 }  // namespace quendal

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/e_files.h"
 #include "common/e_types.h"
 
 namespace quendal {
@@ -64,6 +65,21 @@ struct TEntryEffect {
   bool ExitShut = false;  // an exit was entered over the limit and stays shut
 };
 
+// What reading a level file found. Not Ok when the file cannot be opened, a
+// word that must be a whole number is not one (Code is then the run-time
+// error it stands for), or the grid is not playable (Code 0); Line and
+// Message say where and what, for a person.
+struct TLevelParse {
+  bool Ok = false;
+  int Code = 0;          // ErrorInvalidNumber, the system's open error, or 0
+  int32_t Line = 0;      // the line of the fault (from 1); 0 for the file as a whole
+  std::string Message;   // what is wrong, when not Ok
+  TCodeSite Where = TCodeSite::current();  // the loader's read that failed, for RunError
+  std::string Title;     // line 1 of the file
+  std::string Comment;   // line 2 of the file
+  int32_t Rows = 0, Cols = 0;  // the grid's size as the file gives it
+};
+
 class TMap {
  public:
   int32_t RowHigh = -1;     // rows - 1
@@ -84,6 +100,10 @@ class TMap {
   // grid with no rows or columns, or more than MaxGridSide of either, is left
   // without cells (see HasGrid).
   void LoadFromFile(const std::string& FileName);
+  // The same reading without stopping: a malformed word reads as 0 and the
+  // first fault is returned with its line, as a tool reports it.
+  // LoadFromFile is ParseFile with the fault turned into the run-time error.
+  TLevelParse ParseFile(const std::string& FileName);
   // True when the loaded level has a playable grid.
   bool HasGrid() const { return RowHigh >= 0 && ColHigh >= 0 && !Cells.empty(); }
   bool InGrid(int32_t Row, int32_t Col) const {
@@ -114,6 +134,10 @@ class TMap {
   TCell* RandomExit();
   // Draws every cell, solid then glow, row by row.
   void Draw() const;
+
+ private:
+  // Points Exits at this map's own exit cells, in row-major order.
+  void CollectExits();
 };
 
 // The character at position 5 x Col + K + 3 (counting from 1) of an

@@ -17,15 +17,6 @@ constexpr float HeightSpeed = 0.0004f;
 // The height every cell takes when the level is won.
 constexpr int32_t FlatHeight = 2;
 
-// Points M's Exits at its own exit cells, in row-major order as the loader
-// lists them.
-void CollectExits(TMap& M) {
-  M.Exits.clear();
-  for (auto& Row : M.Cells)
-    for (auto& C : Row)
-      if (C.Kind == ckExit) M.Exits.push_back(&C);
-}
-
 }  // namespace
 
 // ------------------------------------------------------------------- copies
@@ -37,7 +28,7 @@ TMap::TMap(const TMap& Other)
       VisitCount(Other.VisitCount),
       Cells(Other.Cells),
       PlayerPos(Other.PlayerPos) {
-  CollectExits(*this);
+  CollectExits();
 }
 
 TMap& TMap::operator=(const TMap& Other) {
@@ -48,8 +39,15 @@ TMap& TMap::operator=(const TMap& Other) {
   VisitCount = Other.VisitCount;
   Cells = Other.Cells;
   PlayerPos = Other.PlayerPos;
-  CollectExits(*this);
+  CollectExits();
   return *this;
+}
+
+void TMap::CollectExits() {
+  Exits.clear();
+  for (auto& Row : Cells)
+    for (auto& C : Row)
+      if (C.Kind == ckExit) Exits.push_back(&C);
 }
 
 // -------------------------------------------------------------------- cells

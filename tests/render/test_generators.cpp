@@ -198,7 +198,7 @@ struct TTriangle {
 // The triangles of a model file as LoadModel emits them: corner 3 first.
 std::vector<TTriangle> EmittedTriangles(const TModelData& M) {
   std::vector<TTriangle> All;
-  for (int f = 0; f < FaceCount; f++) {
+  for (int f = 0; f < M.FaceCount; f++) {
     TTriangle T;
     for (int c = 0; c < 3; c++) {
       const int v = M.Faces[f].Vertex[2 - c];
@@ -246,22 +246,22 @@ class GeneratedModels : public Generated, public ::testing::WithParamInterface<c
 TEST_P(GeneratedModels, LoadThroughTheGamesLoader) {
   auto Model = std::make_unique<TModelData>();
   ASSERT_EQ(ReadModelFile(GetParam(), *Model), mfLoaded);
-  EXPECT_EQ(LastPositionSet, 0);
-  EXPECT_GT(FaceCount, 8);
-  const uint16_t Faces = FaceCount;
+  EXPECT_EQ(Model->LastPositionSet, 0);
+  EXPECT_GT(Model->FaceCount, 8);
+  const uint16_t Faces = Model->FaceCount;
   EXPECT_NE(LoadModel(GetParam()), 0u);
   // Normals are unit length; texture coordinates lie in the unit square.
-  for (int v = 0; v < VertexCount; v++) {
+  for (int v = 0; v < Model->VertexCount; v++) {
     const TVector& N = Model->Normals[v];
     EXPECT_NEAR(N.X * N.X + N.Y * N.Y + N.Z * N.Z, 1, 1e-4) << "vertex " << v;
   }
-  for (int t = 0; t < TexCoordCount; t++) {
+  for (int t = 0; t < Model->TexCoordCount; t++) {
     EXPECT_GE(Model->TexCoords[t].X, -1e-4);
     EXPECT_LE(Model->TexCoords[t].X, 1 + 1e-4);
     EXPECT_GE(Model->TexCoords[t].Y, -1e-4);
     EXPECT_LE(Model->TexCoords[t].Y, 1 + 1e-4);
   }
-  EXPECT_EQ(FaceCount, Faces);
+  EXPECT_EQ(Model->FaceCount, Faces);
 }
 
 TEST_P(GeneratedModels, TrianglesFaceOutwardAsEmitted) {
@@ -299,7 +299,7 @@ TExtent ExtentOf(const char* File, double ScaleXY, double ScaleZ, double Lift) {
   auto Model = std::make_unique<TModelData>();
   EXPECT_EQ(ReadModelFile(File, *Model), mfLoaded);
   TExtent E;
-  for (int v = 0; v < VertexCount; v++) {
+  for (int v = 0; v < Model->VertexCount; v++) {
     const TVector& P = Model->Positions[v][0];
     const double W[3] = {P.X * ScaleXY, P.Y * ScaleXY, P.Z * ScaleZ + Lift};
     for (int k = 0; k < 3; k++) {

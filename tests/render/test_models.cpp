@@ -183,10 +183,10 @@ TEST_F(Models, ExampleIs119BytesAndEmitsItsCornersInReverse) {
   const std::string File = Write("tri.vfm", M);
   auto Model = std::make_unique<TModelData>();
   ASSERT_EQ(ReadModelFile(File, *Model), mfLoaded);
-  EXPECT_EQ(LastPositionSet, 0);
-  EXPECT_EQ(VertexCount, 3);
-  EXPECT_EQ(TexCoordCount, 3);
-  EXPECT_EQ(FaceCount, 1);
+  EXPECT_EQ(Model->LastPositionSet, 0);
+  EXPECT_EQ(Model->VertexCount, 3);
+  EXPECT_EQ(Model->TexCoordCount, 3);
+  EXPECT_EQ(Model->FaceCount, 1);
 
   const uint32_t List = LoadModel(File);
   ASSERT_NE(List, 0u);
@@ -224,7 +224,7 @@ TEST_F(Models, OnlyTheFirstPositionSetIsDrawn) {
   const std::string File = Write("three.vfm", Three);
   auto Model = std::make_unique<TModelData>();
   ASSERT_EQ(ReadModelFile(File, *Model), mfLoaded);
-  EXPECT_EQ(LastPositionSet, 2);
+  EXPECT_EQ(Model->LastPositionSet, 2);
   EXPECT_FLOAT_EQ(Model->Positions[1][1].X, 9);   // stored all the same
   EXPECT_FLOAT_EQ(Model->Positions[2][2].Z, -9);
   const auto Drawn = Capture(Call(LoadModel(File)));
@@ -266,7 +266,7 @@ TEST_F(Models, CountsAreLittleEndianSixteenBits) {
   EXPECT_EQ(uint8_t(Bytes[6]), 0x00);
   auto Model = std::make_unique<TModelData>();
   ASSERT_EQ(ReadModelFile(Write("fan.vfm", M), *Model), mfLoaded);
-  EXPECT_EQ(VertexCount, 16);
+  EXPECT_EQ(Model->VertexCount, 16);
   EXPECT_FLOAT_EQ(Model->Positions[15][0].X, 3.5f);
   EXPECT_EQ(Model->Faces[13].Vertex[2], 15);
   EXPECT_EQ(Capture(Call(LoadModel(Write("fan.vfm", M)))).size(), 14u);
@@ -285,14 +285,14 @@ TEST_F(Models, BadMagicReadsNothingAndGivesAnEmptyList) {
   TModelFile M = Triangle();
   M.Magic = "VFX";
   const std::string File = Write("bad.vfm", M);
-  // A previous model's counts and data stay as they were.
-  ASSERT_EQ(ReadModelFile(Write("tri.vfm", Triangle()), *std::make_unique<TModelData>()), mfLoaded);
+  // The model's counts and data from its previous file stay as they were.
   auto Model = std::make_unique<TModelData>();
+  ASSERT_EQ(ReadModelFile(Write("tri.vfm", Triangle()), *Model), mfLoaded);
   Model->Normals[0] = MakeVector(7, 7, 7);
   EXPECT_EQ(ReadModelFile(File, *Model), mfNotModel);
   EXPECT_FLOAT_EQ(Model->Normals[0].X, 7);
-  EXPECT_EQ(VertexCount, 3);
-  EXPECT_EQ(FaceCount, 1);
+  EXPECT_EQ(Model->VertexCount, 3);
+  EXPECT_EQ(Model->FaceCount, 1);
   const uint32_t List = LoadModel(File);
   ASSERT_NE(List, 0u);
   EXPECT_TRUE(Capture(Call(List)).empty());
@@ -342,7 +342,7 @@ TEST_F(Models, FullCapacityIsAccepted) {
     M.Faces.push_back({0, 1, 2000, 2000, 1, 0});
   auto Model = std::make_unique<TModelData>();
   ASSERT_EQ(ReadModelFile(Write("full.vfm", M), *Model), mfLoaded);
-  EXPECT_EQ(FaceCount, 2001);
+  EXPECT_EQ(Model->FaceCount, 2001);
   EXPECT_EQ(Model->Faces[2000].Vertex[2], 2000);
   EXPECT_FLOAT_EQ(Model->Positions[2000][5].X, 5);
 }

@@ -9,7 +9,6 @@
 #include <random>
 
 #include "headless_play.h"
-#include "level_check.h"
 #include "solver.h"
 #include "test_support.h"
 #include "world/e_level.h"
@@ -39,11 +38,10 @@ std::vector<THopDirection> ToClicks(const std::vector<THop>& Path) {
 // Solves File and replays the answer in the game; returns the verdict.
 TVerdict CrossCheck(const std::string& File) {
   SCOPED_TRACE(File);
-  const TLevelCheck Check = CheckLevelFile(File);
+  TMap Level;
+  const TLevelParse Check = Level.ParseFile(File);
   EXPECT_TRUE(Check.Ok) << Check.Line << ": " << Check.Message;
   if (!Check.Ok) return TVerdict::Unknown;
-  TMap Level;
-  Level.LoadFromFile(File);
   const TSolution S = Solve(Level);
 
   THeadlessPlay Play;

@@ -2,6 +2,8 @@
 // line, after the line is upper-cased.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <string>
 
 #include "common/e_files.h"
@@ -285,6 +287,84 @@ TEST(CellChar, CountsFromOneAfterTheLeadIn) {
   EXPECT_EQ(CellChar(Line, 1, 1), '2');
   EXPECT_EQ(CellChar(Line, 1, 3), '1');
   EXPECT_EQ(CellChar(Line, 2, 1), ' ');  // past the end of the line
+}
+
+// ------------------------------------- the reporting read and the stopping one
+
+// What the reporting read refuses, the game's load stops on with the same
+// run-time error; the tools say where instead.
+TEST(LevelParseDeathTest, WhatTheReportingReadRefusesTheLoaderStopsOn) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const struct {
+    const char* Text;
+    int32_t Line;
+    const char* Says;
+  } Malformed[] = {
+      {"T\nC\nfive\n0\n1 1\n-\n   1P0\n", 3, "the visit limit: \"five\" is not a whole number"},
+      {"T\nC\n5\n1\n1 0 0 x 0\n1 1\n-\n   1P0\n", 5, "area definition 1: \"x\""},
+      {"T\nC\n5\n0\n2 +\n-\n   1P0\n", 5, "the number of columns: \"+\""},
+      {"T\nC\n5\n0\n1 99999999999\n-\n   1P0\n", 5, "\"99999999999\""},
+      {"T\nC\n2147483648\n0\n1 1\n-\n   1P0\n", 3, "the visit limit"},
+      {"T\rC\r5\r0\r\r\r1 99999999999\r-\r   1P0\r", 7, "the number of columns"},
+  };
+  for (const auto& C : Malformed) {
+    test::TTempDir Dir;
+    const std::string File = Dir.Write("bad.txt", C.Text);
+    TMap M;
+    const TLevelParse Parse = M.ParseFile(File);
+    EXPECT_FALSE(Parse.Ok) << C.Text;
+    EXPECT_EQ(Parse.Code, ErrorInvalidNumber) << C.Text;
+    EXPECT_EQ(Parse.Line, C.Line) << C.Text;
+    EXPECT_NE(Parse.Message.find(C.Says), std::string::npos) << Parse.Message;
+    EXPECT_EXIT(
+        {
+          setenv("SDL_VIDEODRIVER", "dummy", 1);  // the report, without a box to click
+          Load(C.Text);
+        },
+        ::testing::ExitedWithCode(ErrorInvalidNumber), "Runtime error 106")
+        << C.Text;
+  }
+}
+
+// What the reporting read accepts, the game's load reads the same way.
+TEST(LevelParse, WhatTheReportingReadAcceptsTheLoaderReadsTheSame) {
+  const char* Good[] = {
+      "T\nC\n5\n0\n1 1\n-\n   1P0\n",
+      "T\nC\n-2147483648 trailing words\n0\n1\n1\n-\n   1P0\n",  // rows, columns on two lines
+      "T\rC\r+7\r1\r1 0 0 0 0\r2 2\r-\r   1P0  1E1\r",
+      "T\r\nC\r\n3\r\n12\r\n1 0 0 0 0\r\n2 3\r\n",  // ends inside the area list: zeros follow
+      "T\nC\n5\n0\n1 3\n-\n   1P0  1E0  1.0  and more text beyond the last cell\n",
+      "only a title",
+  };
+  for (const char* Text : Good) {
+    test::TTempDir Dir;
+    const std::string File = Dir.Write("good.txt", Text);
+    TMap Parsed;
+    const TLevelParse Check = Parsed.ParseFile(File);
+    EXPECT_EQ(Check.Code, 0) << Text;
+    const TMap M = Load(Text);
+    if (!M.HasGrid()) {
+      EXPECT_FALSE(Check.Ok) << Text << "\nthe game refuses a level without a grid";
+      EXPECT_NE(Check.Message.find("cannot be played"), std::string::npos) << Check.Message;
+      continue;
+    }
+    ASSERT_TRUE(Check.Ok) << Text << "\n" << Check.Message;
+    EXPECT_EQ(Check.Title, "T") << Text;
+    EXPECT_EQ(Parsed.VisitLimit, M.VisitLimit) << Text;
+    EXPECT_EQ(Check.Rows, M.RowHigh + 1) << Text;
+    EXPECT_EQ(Check.Cols, M.ColHigh + 1) << Text;
+  }
+}
+
+TEST(LevelParse, AFileThatCannotBeOpenedIsReportedWithTheSystemsCode) {
+  test::TTempDir Dir;
+  TMap M;
+  const TLevelParse Parse = M.ParseFile((Dir.Path() / "missing.txt").string());
+  EXPECT_FALSE(Parse.Ok);
+  EXPECT_EQ(Parse.Code, ENOENT);
+  EXPECT_EQ(Parse.Line, 0);
+  EXPECT_EQ(Parse.Message, "cannot be opened");
+  EXPECT_FALSE(M.HasGrid());
 }
 
 }  // namespace

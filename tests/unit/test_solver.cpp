@@ -15,7 +15,6 @@
 
 #include "common/e_files.h"
 #include "headless_play.h"
-#include "level_check.h"
 #include "solve_tool.h"
 #include "solver.h"
 #include "test_support.h"
@@ -436,56 +435,6 @@ TEST(SolveTool, TheCommandExitsWithItsStatus) {
   Rows[5] = "1.0 1.0 1.0 1.0 1.0 1E0";
   const std::string Field = Dir.Write("field.txt", LevelText(20, {}, Rows, "Field"));
   EXPECT_EQ(Run("--max-states\" \"8\" \"" + Field), 3);
-}
-
-// ---------------------------------------------- the check and the loader
-
-TEST(LevelCheckDeathTest, WhatTheCheckRefusesTheLoaderStopsOn) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  const char* Malformed[] = {
-      "T\nC\nfive\n0\n1 1\n-\n   1P0\n",
-      "T\nC\n5\n1\n1 0 0 x 0\n1 1\n-\n   1P0\n",
-      "T\nC\n5\n0\n2 +\n-\n   1P0\n",
-      "T\nC\n5\n0\n1 99999999999\n-\n   1P0\n",
-      "T\nC\n2147483648\n0\n1 1\n-\n   1P0\n",
-  };
-  for (const char* Text : Malformed) {
-    TTempDir Dir;
-    const std::string File = Dir.Write("bad.txt", Text);
-    EXPECT_FALSE(CheckLevelFile(File).Ok) << Text;
-    EXPECT_EXIT(
-        {
-          setenv("SDL_VIDEODRIVER", "dummy", 1);  // the report, without a box to click
-          LoadLevel(File);
-        },
-        ::testing::ExitedWithCode(ErrorInvalidNumber), "Runtime error 106")
-        << Text;
-  }
-}
-
-TEST(LevelCheck, WhatTheCheckAcceptsTheLoaderReadsTheSame) {
-  const char* Good[] = {
-      "T\nC\n5\n0\n1 1\n-\n   1P0\n",
-      "T\nC\n-2147483648 trailing words\n0\n1\n1\n-\n   1P0\n",  // rows, columns on two lines
-      "T\rC\r+7\r1\r1 0 0 0 0\r2 2\r-\r   1P0  1E1\r",
-      "T\r\nC\r\n3\r\n12\r\n1 0 0 0 0\r\n2 3\r\n",  // ends inside the area list: zeros follow
-      "T\nC\n5\n0\n1 3\n-\n   1P0  1E0  1.0  and more text beyond the last cell\n",
-      "only a title",
-  };
-  for (const char* Text : Good) {
-    TTempDir Dir;
-    const std::string File = Dir.Write("good.txt", Text);
-    const TLevelCheck Check = CheckLevelFile(File);
-    const TMap M = LoadLevel(File);
-    if (!M.HasGrid()) {
-      EXPECT_FALSE(Check.Ok) << Text << "\nthe game refuses a level without a grid";
-      continue;
-    }
-    ASSERT_TRUE(Check.Ok) << Text << "\n" << Check.Message;
-    EXPECT_EQ(Check.VisitLimit, M.VisitLimit) << Text;
-    EXPECT_EQ(Check.Rows, M.RowHigh + 1) << Text;
-    EXPECT_EQ(Check.Cols, M.ColHigh + 1) << Text;
-  }
 }
 
 }  // namespace

@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <ostream>
-#include <stdexcept>
 #include <system_error>
 
 #include "common/e_files.h"
-#include "level_check.h"
 #include "solver.h"
 #include "world/e_map.h"
 
@@ -26,15 +24,6 @@ constexpr const char* Usage =
     "2 some input cannot be read, 3 some level is undecided because the search\n"
     "stopped at --max-states. When several apply: 2, then 1, then 3.\n"
     "Control characters in titles and names are printed as \\xNN.\n";
-
-// The game's reader stops the program on a malformed word; here that becomes
-// an exception, in case a file gets past CheckLevelFile.
-struct TReaderRefused : std::runtime_error {
-  int Code;
-  explicit TReaderRefused(int ErrorCode)
-      : std::runtime_error("run-time error " + std::to_string(ErrorCode)), Code(ErrorCode) {}
-};
-[[noreturn]] void ThrowRunError(int Code) { throw TReaderRefused(Code); }
 
 // Which of two statuses the command ends with: the higher rank.
 int StatusRank(int Status) {
@@ -98,24 +87,16 @@ std::string PathLine(const TSolution& S) {
 // Solves one file and prints its report. Returns its exit status.
 int SolveFile(const std::string& File, const TSolveOptions& Options, std::ostream& Out,
               std::ostream& Err) {
-  const TLevelCheck Check = CheckLevelFile(File);
+  // The game's own loader, in the mode that reports a malformed file
+  // instead of stopping the program.
+  TMap Level;
+  const TLevelParse Check = Level.ParseFile(File);
   if (!Check.Ok) {
     Err << EscapedForTerminal(File);
     if (Check.Line > 0) Err << ":" << Check.Line;
     Err << ": error: " << EscapedForTerminal(Check.Message) << "\n";
     return SolveBadInput;
   }
-  TMap Level;
-  const TRunErrorHook Previous = RunErrorHook;
-  RunErrorHook = &ThrowRunError;
-  try {
-    Level.LoadFromFile(File);
-  } catch (const TReaderRefused& Refused) {
-    RunErrorHook = Previous;
-    Err << EscapedForTerminal(File) << ": error: the game cannot read this file (" << Refused.what() << ")\n";
-    return SolveBadInput;
-  }
-  RunErrorHook = Previous;
 
   const TSolution S = Solve(Level, Options);
   Out << EscapedForTerminal(File) << ": \"" << EscapedForTerminal(Check.Title) << "\"\n";
