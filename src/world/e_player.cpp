@@ -5,6 +5,7 @@
 #include "world/e_player.h"
 
 #include <cmath>
+#include <sstream>
 
 #include "common/e_input.h"
 #include "common/e_utils.h"
@@ -29,6 +30,47 @@ int32_t GridIndex(float Value, int32_t High) {
 }
 
 }  // namespace
+
+const char* HopText(THop H) {
+  switch (H) {
+    case THop::RowPlus: return "R+";
+    case THop::ColPlus: return "C+";
+    case THop::RowMinus: return "R-";
+    case THop::ColMinus: return "C-";
+    case THop::None: return ".";
+  }
+  return "?";
+}
+
+void HopStep(THop H, int32_t& dRow, int32_t& dCol) {
+  dRow = H == THop::RowPlus ? 1 : (H == THop::RowMinus ? -1 : 0);
+  dCol = H == THop::ColPlus ? 1 : (H == THop::ColMinus ? -1 : 0);
+}
+
+std::string PathString(const std::vector<THop>& Path) {
+  std::string Text;
+  for (const THop H : Path) {
+    if (!Text.empty()) Text += ' ';
+    Text += HopText(H);
+  }
+  return Text;
+}
+
+bool ParsePath(const std::string& Text, std::vector<THop>& Path) {
+  Path.clear();
+  std::istringstream In(Text);
+  std::string Word;
+  while (In >> Word) {
+    bool Known = false;
+    for (const THop H : {THop::RowPlus, THop::ColPlus, THop::RowMinus, THop::ColMinus, THop::None})
+      if (Word == HopText(H)) {
+        Path.push_back(H);
+        Known = true;
+      }
+    if (!Known) return false;
+  }
+  return true;
+}
 
 bool QuadrantDirection(const TMouse& M, int32_t& dRow, int32_t& dCol) {
   dRow = 0;

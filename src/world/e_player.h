@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "common/e_types.h"
 #include "world/e_map.h"
@@ -31,6 +33,26 @@ struct TPlayerStep {
   uint16_t MoveSound = SoundNone;  // SoundMove when it landed on a new cell
   TEntryEffect Entry;          // what entering the cell did
 };
+
+// One hop as a designer writes it: "R+" row + 1, "C+" column + 1, "R-" row
+// - 1, "C-" column - 1, and "." a hop in place (the cursor on a centre line).
+// The solver's paths and the scripted plays of the tests are written in it.
+enum class THop : uint8_t { RowPlus, ColPlus, RowMinus, ColMinus, None };
+
+// The four hops that can take the piece to another cell, in the order the
+// solver tries them.
+inline constexpr THop AllHops[] = {THop::RowPlus, THop::ColPlus, THop::RowMinus,
+                                   THop::ColMinus};
+
+// "R+", "C+", "R-", "C-" or ".".
+const char* HopText(THop H);
+// The grid step of H; (0, 0) for THop::None.
+void HopStep(THop H, int32_t& dRow, int32_t& dCol);
+// The hops separated by single blanks; empty for no hop.
+std::string PathString(const std::vector<THop>& Path);
+// Reads hops written like "R+ R+ C+ R-", separated by blanks; false on a
+// word that is not a hop.
+bool ParsePath(const std::string& Text, std::vector<THop>& Path);
 
 // The grid direction of the mouse quadrant: upper left column + 1, upper
 // right row + 1, lower left row - 1, lower right column - 1. False, with both

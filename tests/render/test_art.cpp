@@ -36,7 +36,6 @@ namespace {
 
 using test::TGLContext;
 using test::THeadlessPlay;
-using test::THopDirection;
 using test::TPixel;
 
 // The terrace: kind letter and height of each cell. '*' is a visited plain
@@ -181,7 +180,7 @@ class Art : public ::testing::Test {
     Play = std::make_unique<THeadlessPlay>();
     ASSERT_TRUE(Play->Start(Dir.Write("terrace.txt", test::LevelText(20, {}, TerraceRows()))));
     MarkTerraceStates();
-    Play->MoveMouse(test::QuadrantPoint(THopDirection::RowPlus));
+    Play->MoveMouse(test::QuadrantPoint(THop::RowPlus));
     Play->Step(400);  // the tallest cell needs 250 steps to reach its height
     ASSERT_EQ(Player->Row, StartRow);
     ASSERT_EQ(Player->Col, StartCol);
@@ -267,7 +266,7 @@ TEST_F(Art, PieceAndArrowShowOnTheTerrace) {
   // Aimed the other way, the arrow leaves its place beside the piece for
   // another: the pictures differ around the piece (the overlay's corner
   // marker, far from it, moves too).
-  Play->MoveMouse(test::QuadrantPoint(THopDirection::ColPlus));
+  Play->MoveMouse(test::QuadrantPoint(THop::ColPlus));
   ASSERT_EQ(Player->AimCol, 1);
   test::DrawGameFrame();
   int X, Y;

@@ -94,9 +94,9 @@ class Screenshots : public ::testing::Test {
                                       LevelText(20, ShowcaseAreas, Showcase, "Showcase"))));
   }
   void Hops(const std::string& Path) {
-    std::vector<THopDirection> Moves;
+    std::vector<THop> Moves;
     ASSERT_TRUE(ParsePath(Path, Moves));
-    for (THopDirection D : Moves) ASSERT_TRUE(Play->Hop(D).Landed) << HopName(D);
+    for (THop D : Moves) ASSERT_TRUE(Play->Hop(D).Landed) << HopText(D);
   }
   std::unique_ptr<TGLContext> GL;
   std::unique_ptr<THeadlessPlay> Play;
@@ -163,14 +163,14 @@ TEST_F(Screenshots, LevelStartMiddleAndWon) {
   Open(1024, 768);
   StartShowcase();
   Play->Step(60);  // the grid grows out of the ground
-  Play->MoveMouse(QuadrantPoint(THopDirection::ColPlus));
+  Play->MoveMouse(QuadrantPoint(THop::ColPlus));
   EXPECT_GT(Shot("level_start"), 0.05);
 
   // Up the row to the raise cell, which lifts the sunken way to the exit,
   // then aim at the lower cell: its area lights up.
   Hops("C+ C+ C+ C+");
   EXPECT_EQ(Map->Cell(5, 5).Height, 1);
-  Play->MoveMouse(QuadrantPoint(THopDirection::ColPlus));
+  Play->MoveMouse(QuadrantPoint(THop::ColPlus));
   Play->Step(240);  // stars come out
   EXPECT_TRUE(Map->Cell(2, 6).Highlighted);
   EXPECT_GT(LivingParticles(), 5);

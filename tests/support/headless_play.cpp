@@ -1,8 +1,5 @@
 #include "headless_play.h"
 
-#include <algorithm>
-#include <sstream>
-
 #include "menus/e_menu.h"
 #include "menus/e_menus_actions.h"
 #include "shell/e_main.h"
@@ -17,57 +14,27 @@ namespace {
 
 THeadlessPlay* Current = nullptr;  // the player whose sounds are being recorded
 
-struct THopWord {
-  THopDirection Direction;
-  const char* Name;
+// The cursor position that points each hop's way, in the quadrant order of
+// QuadrantDirection.
+struct THopPoint {
+  THop Hop;
   TMouse Point;
 };
 
-constexpr THopWord HopWords[] = {
-    {THopDirection::RowPlus, "R+", {0.5f, 0.5f}},
-    {THopDirection::ColPlus, "C+", {-0.5f, 0.5f}},
-    {THopDirection::RowMinus, "R-", {-0.5f, -0.5f}},
-    {THopDirection::ColMinus, "C-", {0.5f, -0.5f}},
-    {THopDirection::None, ".", {0.0f, 0.0f}},
+constexpr THopPoint HopPoints[] = {
+    {THop::RowPlus, {0.5f, 0.5f}},   {THop::ColPlus, {-0.5f, 0.5f}},
+    {THop::RowMinus, {-0.5f, -0.5f}}, {THop::ColMinus, {0.5f, -0.5f}},
+    {THop::None, {0.0f, 0.0f}},
 };
-
-const THopWord& WordOf(THopDirection D) {
-  for (const auto& W : HopWords)
-    if (W.Direction == D) return W;
-  return HopWords[4];
-}
 
 bool Playing() { return InGame && MainMenu && !MainMenu->Visible; }
 
 }  // namespace
 
-const char* HopName(THopDirection D) { return WordOf(D).Name; }
-
-TMouse QuadrantPoint(THopDirection D) { return WordOf(D).Point; }
-
-bool ParsePath(const std::string& Text, std::vector<THopDirection>& Path) {
-  Path.clear();
-  std::istringstream In(Text);
-  std::string Word;
-  while (In >> Word) {
-    bool Known = false;
-    for (const auto& W : HopWords)
-      if (Word == W.Name) {
-        Path.push_back(W.Direction);
-        Known = true;
-      }
-    if (!Known) return false;
-  }
-  return true;
-}
-
-std::string PathText(const std::vector<THopDirection>& Path) {
-  std::string Text;
-  for (const auto D : Path) {
-    if (!Text.empty()) Text += ' ';
-    Text += HopName(D);
-  }
-  return Text;
+TMouse QuadrantPoint(THop D) {
+  for (const auto& P : HopPoints)
+    if (P.Hop == D) return P.Point;
+  return TMouse{};
 }
 
 THeadlessPlay::THeadlessPlay() {
@@ -120,7 +87,7 @@ void THeadlessPlay::MoveMouse(const TMouse& Point) {
 
 void THeadlessPlay::Button(bool Down) { MouseDown = Down; }
 
-THopResult THeadlessPlay::Hop(THopDirection D) {
+THopResult THeadlessPlay::Hop(THop D) {
   THopResult Result;
   if (!InGame || !Player) return Result;
   MoveMouse(QuadrantPoint(D));
@@ -147,7 +114,7 @@ THopResult THeadlessPlay::Hop(THopDirection D) {
   return Result;
 }
 
-bool THeadlessPlay::Play(const std::vector<THopDirection>& Path) {
+bool THeadlessPlay::Play(const std::vector<THop>& Path) {
   for (const auto D : Path) {
     const THopResult R = Hop(D);
     if (!R.TookOff || !R.Landed) return false;

@@ -19,21 +19,13 @@
 
 #include "common/e_input.h"
 #include "common/e_types.h"
+#include "world/e_player.h"
 #include "test_support.h"
 
 namespace quendal::test {
 
-enum class THopDirection { RowPlus, RowMinus, ColPlus, ColMinus, None };
-
-// The designer's name of a direction: "R+", "R-", "C+", "C-" or ".".
-const char* HopName(THopDirection D);
 // The cursor position that points the given way (the centre for None).
-TMouse QuadrantPoint(THopDirection D);
-// Reads hops written like "R+ R+ C+ R-", separated by blanks; false on a
-// word that is not a hop.
-bool ParsePath(const std::string& Text, std::vector<THopDirection>& Path);
-// The same hops written back, separated by single blanks.
-std::string PathText(const std::vector<THopDirection>& Path);
+TMouse QuadrantPoint(THop D);
 
 struct TSoundEvent {
   int32_t Step;    // the update step (1 for the first of the level) that asked for it
@@ -62,9 +54,9 @@ class THeadlessPlay {
   // StartLevel refuses the file.
   bool Start(const std::string& FileName);
   // One click toward D (see the top of this file).
-  THopResult Hop(THopDirection D);
+  THopResult Hop(THop D);
   // Clicks every hop of Path in turn; false as soon as one does not land.
-  bool Play(const std::vector<THopDirection>& Path);
+  bool Play(const std::vector<THop>& Path);
   // Runs Count update steps with the input as it is.
   void Step(int32_t Count = 1);
   // Moves the cursor; during play the piece re-aims, as the window does.

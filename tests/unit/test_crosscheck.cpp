@@ -29,12 +29,6 @@ std::vector<std::string> LevelFiles(const std::filesystem::path& Folder) {
   return Files;
 }
 
-std::vector<THopDirection> ToClicks(const std::vector<THop>& Path) {
-  std::vector<THopDirection> Clicks;
-  EXPECT_TRUE(ParsePath(PathString(Path), Clicks));
-  return Clicks;
-}
-
 // Solves File and replays the answer in the game; returns the verdict.
 TVerdict CrossCheck(const std::string& File) {
   SCOPED_TRACE(File);
@@ -50,7 +44,8 @@ TVerdict CrossCheck(const std::string& File) {
   switch (S.Verdict) {
     case TVerdict::Won:
     case TVerdict::LimitTooLow: {
-      const auto Clicks = ToClicks(S.Path);
+      // The solver's hops are the player's clicks, in the same type.
+      const std::vector<THop>& Clicks = S.Path;
       for (size_t i = 0; i < Clicks.size(); i++) {
         EXPECT_FALSE(Play.Won()) << "won before hop " << i + 1 << " of " << PathString(S.Path);
         const THopResult R = Play.Hop(Clicks[i]);

@@ -27,7 +27,7 @@ class PlayerTest : public ::testing::Test {
   void Start(int32_t Limit, const std::vector<TArea>& Areas, const std::vector<std::string>& Rows) {
     ASSERT_TRUE(Play.Start(Dir.Write("level.txt", LevelText(Limit, Areas, Rows))));
   }
-  THopResult Hop(THopDirection D) { return Play.Hop(D); }
+  THopResult Hop(THop D) { return Play.Hop(D); }
   std::vector<int32_t> Heights() const {
     std::vector<int32_t> H;
     for (const auto& Row : Map->Cells)
@@ -90,12 +90,12 @@ class PlayedHeadless : public PlayerTest, public ::testing::WithParamInterface<T
 TEST_P(PlayedHeadless, EndsAsTheRulesSay) {
   const TPlayCase& C = GetParam();
   Start(C.Limit, C.Areas, C.Rows);
-  std::vector<THopDirection> Path;
+  std::vector<THop> Path;
   ASSERT_TRUE(ParsePath(C.Path, Path));
-  for (const THopDirection D : Path) {
+  for (const THop D : Path) {
     const THopResult R = Hop(D);
     if (Play.Won()) break;
-    EXPECT_TRUE(R.TookOff && R.Landed) << HopName(D);
+    EXPECT_TRUE(R.TookOff && R.Landed) << HopText(D);
   }
   EXPECT_EQ(Player->Row, C.Row);
   EXPECT_EQ(Player->Col, C.Col);
@@ -130,18 +130,18 @@ TEST_F(PlayerTest, HopSpeedFollowsTheCellTried) {
   // height 3, a cell of height 0 and a cell four levels up.
   struct {
     std::vector<std::string> Rows;
-    THopDirection D;
+    THop D;
     float Speed;
     bool Moves;
   } Cases[] = {
-      {{"2.0 2.0 2.0", "2.0 2P0 3.0", "2.0 2.0 2.0"}, THopDirection::ColPlus, 0.2f, true},
-      {{"2.0 2.0 2.0", "2.0 2P0 2.0", "2.0 2.0 2.0"}, THopDirection::ColPlus, 0.15f, true},
-      {{"2.0 2.0 2.0", "2.0 2P0 1.0", "2.0 2.0 2.0"}, THopDirection::ColPlus, 0.11f, true},
-      {{"2.0 2.0 2.0", "2.0 2P0 3W0", "2.0 2.0 2.0"}, THopDirection::ColPlus, 0.2f, false},
-      {{"2.0 2.0 2.0", "2.0 2P0 2W0", "2.0 2.0 2.0"}, THopDirection::ColPlus, 0.15f, false},
-      {{"2.0 2.0 2.0", "2.0 2P0 0.0", "2.0 2.0 2.0"}, THopDirection::ColPlus, 0.11f, false},
-      {{"2.0 2.0 2.0", "2.0 2P0 6.0", "2.0 2.0 2.0"}, THopDirection::ColPlus, 0.2f, false},
-      {{"2.0 2.0 2.0", "2.0 2P0 2.0", "2.0 2.0 2.0"}, THopDirection::None, 0.15f, false},
+      {{"2.0 2.0 2.0", "2.0 2P0 3.0", "2.0 2.0 2.0"}, THop::ColPlus, 0.2f, true},
+      {{"2.0 2.0 2.0", "2.0 2P0 2.0", "2.0 2.0 2.0"}, THop::ColPlus, 0.15f, true},
+      {{"2.0 2.0 2.0", "2.0 2P0 1.0", "2.0 2.0 2.0"}, THop::ColPlus, 0.11f, true},
+      {{"2.0 2.0 2.0", "2.0 2P0 3W0", "2.0 2.0 2.0"}, THop::ColPlus, 0.2f, false},
+      {{"2.0 2.0 2.0", "2.0 2P0 2W0", "2.0 2.0 2.0"}, THop::ColPlus, 0.15f, false},
+      {{"2.0 2.0 2.0", "2.0 2P0 0.0", "2.0 2.0 2.0"}, THop::ColPlus, 0.11f, false},
+      {{"2.0 2.0 2.0", "2.0 2P0 6.0", "2.0 2.0 2.0"}, THop::ColPlus, 0.2f, false},
+      {{"2.0 2.0 2.0", "2.0 2P0 2.0", "2.0 2.0 2.0"}, THop::None, 0.15f, false},
   };
   for (const auto& C : Cases) {
     Start(5, {}, C.Rows);
@@ -155,7 +155,7 @@ TEST_F(PlayerTest, HopSpeedFollowsTheCellTried) {
 TEST_F(PlayerTest, AHopOnTheLevelTakesElevenSteps) {
   Start(5, {}, {"1P0 1.0"});
   Play.Step(60);  // let the cells grow to their height first
-  const THopResult R = Hop(THopDirection::ColPlus);
+  const THopResult R = Hop(THop::ColPlus);
   EXPECT_TRUE(R.Landed);
   // The glide covers the cell in 11 steps; the fall under gravity from 0.15
   // returns to the same floor after 11 steps too (the fresh cell stands 0.12
@@ -170,7 +170,7 @@ TEST_F(PlayerTest, AHopOnTheLevelTakesElevenSteps) {
 
 TEST_F(PlayerTest, ReleasingInTheAirFinishesTheHopAndStartsNoOther) {
   Start(5, {}, {"1P0 1.0 1.0 1.0"});
-  Play.MoveMouse(QuadrantPoint(THopDirection::ColPlus));
+  Play.MoveMouse(QuadrantPoint(THop::ColPlus));
   Play.Button(true);
   Play.Step(3);
   Play.Button(false);
@@ -182,7 +182,7 @@ TEST_F(PlayerTest, ReleasingInTheAirFinishesTheHopAndStartsNoOther) {
 
 TEST_F(PlayerTest, HoldingTheButtonHopsAgainOnLanding) {
   Start(9, {}, {"1P0 1.0 1.0 1.0 1.0 1.0"});
-  Play.MoveMouse(QuadrantPoint(THopDirection::ColPlus));
+  Play.MoveMouse(QuadrantPoint(THop::ColPlus));
   Play.Button(true);
   Play.Step(12 * 3);  // three hops need at most 12 steps each
   Play.Button(false);
@@ -195,7 +195,7 @@ TEST_F(PlayerTest, ThePieceRidesACellThatRisesUnderIt) {
   // The raise cell lifts itself: the piece standing on it goes up with it.
   Start(5, {{0, 1, 0, 1}}, {"1P0 1R1"});
   Play.Step(60);
-  ASSERT_TRUE(Hop(THopDirection::ColPlus).Landed);
+  ASSERT_TRUE(Hop(THop::ColPlus).Landed);
   EXPECT_EQ(Map->Cell(0, 1).Height, 2);
   Play.Step(120);
   EXPECT_FLOAT_EQ(Map->Cell(0, 1).Position.Z, 1.0f - 0.12f);
@@ -208,7 +208,7 @@ TEST_F(PlayerTest, ThePieceRidesACellThatRisesUnderIt) {
 TEST_F(PlayerTest, TheCameraFollowsThePiece) {
   Start(5, {}, {"1P0 1.0 1.0"});
   Camera.Focus = MakeVector(0, 0, 0);
-  Hop(THopDirection::ColPlus);
+  Hop(THop::ColPlus);
   Play.Step(40);
   EXPECT_FLOAT_EQ(Camera.Focus.Y, 1.0f);
   EXPECT_NEAR(Camera.Focus.Z, Player->Position.Z, 1e-5f);
@@ -217,16 +217,16 @@ TEST_F(PlayerTest, TheCameraFollowsThePiece) {
 TEST_F(PlayerTest, PausedThePieceDoesNotMove) {
   Start(5, {}, {"1P0 1.0"});
   MainMenu->Visible = true;
-  const THopResult R = Hop(THopDirection::ColPlus);
+  const THopResult R = Hop(THop::ColPlus);
   EXPECT_FALSE(R.TookOff);
   EXPECT_EQ(Player->Col, 0);
 }
 
 TEST_F(PlayerTest, AfterTheWinThePieceCanNoLongerHop) {
   Start(5, {}, {"1P0 1E0 1.0"});
-  ASSERT_TRUE(Hop(THopDirection::ColPlus).Landed);
+  ASSERT_TRUE(Hop(THop::ColPlus).Landed);
   ASSERT_TRUE(Play.Won());
-  const THopResult R = Hop(THopDirection::ColPlus);
+  const THopResult R = Hop(THop::ColPlus);
   EXPECT_FALSE(R.TookOff);
   EXPECT_EQ(Player->Col, 1);
   Play.Step(200);  // the world keeps settling behind the menu
@@ -260,7 +260,7 @@ TEST_F(PlayerTest, OnTheCentreLineTheAimPointsToRowPlusOne) {
   Play.MoveMouse(TMouse{0.0f, 0.7f});
   EXPECT_EQ(Player->AimRow, 1);
   EXPECT_EQ(Player->AimCol, 0);
-  Play.MoveMouse(QuadrantPoint(THopDirection::ColPlus));
+  Play.MoveMouse(QuadrantPoint(THop::ColPlus));
   EXPECT_EQ(Player->AimRow, 0);
   EXPECT_EQ(Player->AimCol, 1);
 }
@@ -274,21 +274,21 @@ TEST_F(PlayerTest, TheAimedCellsAreaIsHighlighted) {
       for (const auto& C : Row) L.push_back(C.Highlighted);
     return L;
   };
-  Play.MoveMouse(QuadrantPoint(THopDirection::RowPlus));
+  Play.MoveMouse(QuadrantPoint(THop::RowPlus));
   EXPECT_EQ(Lit(), (std::vector<int>{0, 1, 1, 0, 0, 0}));
   EXPECT_EQ(Player->HighlightArea, (TArea{0, 1, 0, 2}));
   // Aiming at a cell without an area clears the highlight but keeps the
   // remembered area.
-  Play.MoveMouse(QuadrantPoint(THopDirection::ColPlus));
+  Play.MoveMouse(QuadrantPoint(THop::ColPlus));
   EXPECT_EQ(Lit(), (std::vector<int>{0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(Player->HighlightArea, (TArea{0, 1, 0, 2}));
   // Outside the grid nothing is highlighted.
-  Play.MoveMouse(QuadrantPoint(THopDirection::RowMinus));
+  Play.MoveMouse(QuadrantPoint(THop::RowMinus));
   EXPECT_EQ(Lit(), (std::vector<int>{0, 0, 0, 0, 0, 0}));
   // Once triggered the raise cell's area is no longer shown.
-  ASSERT_TRUE(Hop(THopDirection::RowPlus).Landed);
-  ASSERT_TRUE(Hop(THopDirection::RowMinus).Landed);
-  Play.MoveMouse(QuadrantPoint(THopDirection::RowPlus));
+  ASSERT_TRUE(Hop(THop::RowPlus).Landed);
+  ASSERT_TRUE(Hop(THop::RowMinus).Landed);
+  Play.MoveMouse(QuadrantPoint(THop::RowPlus));
   EXPECT_EQ(Lit(), (std::vector<int>{0, 0, 0, 0, 0, 0}));
 }
 

@@ -25,30 +25,6 @@
 
 namespace quendal {
 
-const char* HopText(THop H) {
-  switch (H) {
-    case THop::RowPlus: return "R+";
-    case THop::ColPlus: return "C+";
-    case THop::RowMinus: return "R-";
-    case THop::ColMinus: return "C-";
-  }
-  return "?";
-}
-
-void HopStep(THop H, int32_t& dRow, int32_t& dCol) {
-  dRow = H == THop::RowPlus ? 1 : (H == THop::RowMinus ? -1 : 0);
-  dCol = H == THop::ColPlus ? 1 : (H == THop::ColMinus ? -1 : 0);
-}
-
-std::string PathString(const std::vector<THop>& Path) {
-  std::string Text;
-  for (const THop H : Path) {
-    if (!Text.empty()) Text += ' ';
-    Text += HopText(H);
-  }
-  return Text;
-}
-
 namespace search {
 
 void TSearch::RunPhase1(uint32_t Root) {

@@ -16,20 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "world/e_player.h"  // THop, the hops of a path
+
 namespace quendal {
 
 class TMap;
-
-enum class THop : uint8_t { RowPlus, ColPlus, RowMinus, ColMinus };
-
-inline constexpr THop AllHops[] = {THop::RowPlus, THop::ColPlus, THop::RowMinus,
-                                   THop::ColMinus};
-
-// "R+", "C+", "R-" or "C-".
-const char* HopText(THop H);
-void HopStep(THop H, int32_t& dRow, int32_t& dCol);
-// The hops separated by single blanks; empty for no hop.
-std::string PathString(const std::vector<THop>& Path);
 
 enum class TVerdict {
   Won,              // an exit can be taken within the limit
