@@ -42,9 +42,24 @@ std::string CurrentItem(const TSelect& S) {
 
 // ------------------------------------------------------------------ entries
 
-void TMenuElement::Bind(uint16_t NewKind, const void* NewData) {
-  Kind = NewKind;
-  Data = NewData;
+void TMenuElement::Bind(const std::string* Value) {
+  Kind = ekCaptionValue;
+  Data = Value;
+}
+
+void TMenuElement::Bind(const bool* Value) {
+  Kind = ekSwitch;
+  Data = Value;
+}
+
+void TMenuElement::Bind(const TSelect* Value) {
+  Kind = ekChoice;
+  Data = Value;
+}
+
+void TMenuElement::Bind(const TMapInfo* Value) {
+  Kind = ekLevel;
+  Data = Value;
 }
 
 void TMenuElement::UpdateColor(bool IsSelected) {
@@ -53,25 +68,19 @@ void TMenuElement::UpdateColor(bool IsSelected) {
 }
 
 std::string TMenuElement::MainText() const {
-  if (!Data) return Caption;  // a kind bound to nothing shows its caption
-  switch (Kind) {
-    case ekSwitch:
-      return Caption + " " + OnOff(*static_cast<const bool*>(Data));
-    case ekChoice:
-      return CurrentItem(*static_cast<const TSelect*>(Data));
-    case ekLevel:
-      return static_cast<const TMapInfo*>(Data)->Title;
-    default:
-      return Caption;
-  }
+  // A kind bound to nothing shows its caption.
+  if (const bool* Switch = Bound<bool>()) return Caption + " " + OnOff(*Switch);
+  if (const TSelect* List = Bound<TSelect>()) return CurrentItem(*List);
+  if (const TMapInfo* Level = Bound<TMapInfo>()) return Level->Title;
+  return Caption;
 }
 
 void TMenuElement::Draw() const {
   ApplyColor(Color);
-  if (Data && Kind == ekCaptionValue)
-    PrintText(*static_cast<const std::string*>(Data), MenuTextSize, X + ValueOffset, Y);
-  if (Data && Kind == ekLevel)
-    PrintText(static_cast<const TMapInfo*>(Data)->Comment, MenuTextSize, X + CommentOffset, Y);
+  if (const std::string* Value = Bound<std::string>())
+    PrintText(*Value, MenuTextSize, X + ValueOffset, Y);
+  if (const TMapInfo* Level = Bound<TMapInfo>())
+    PrintText(Level->Comment, MenuTextSize, X + CommentOffset, Y);
   // A value printed above may have left a colour of its own codes behind.
   ApplyColor(Color);
   PrintText(MainText(), MenuTextSize, X, Y);
@@ -79,10 +88,13 @@ void TMenuElement::Draw() const {
 
 // ------------------------------------------------------------------ pages
 
-TMenu::TMenu(const std::string& FileName, const TVector& NewPosition) {
+TMenu::TMenu(const TVector& NewPosition) {
   Position = NewPosition;
   Selected = 0;
   Visible = false;
+}
+
+TMenu::TMenu(const std::string& FileName, const TVector& NewPosition) : TMenu(NewPosition) {
   if (!FileExists(FileName)) return;
   TTextReader Reader(FileName);
   while (!Reader.Eof()) AddElement(Reader.ReadLine());
@@ -95,7 +107,7 @@ void TMenu::AddElement(const std::string& Caption) {
   Element->X = 0;
   Element->Y = -static_cast<float>(Index + 10) * 0.05f;
   Element->Kind = ekPlain;
-  Element->Data = nullptr;
+  Element->Data = std::monostate{};
   Element->Color = BackColor;
   Elements.push_back(std::move(Element));
 }
@@ -109,7 +121,7 @@ void TMenu::BuildLevelPage() {
   const int32_t Page = MapList ? MapList->Page : 0;
   for (int32_t K = 0; K <= 4 && Page * 4 + K < Count; K++) {
     AddElement("");
-    Elements.back()->Bind(ekLevel, &MapList->Items[Page * 4 + K]);
+    Elements.back()->Bind(&MapList->Items[Page * 4 + K]);
   }
   AddElement("next   " + IntToStr((Count - 1) / 4 - Page));  // truncates toward 0
   AddElement("back   " + IntToStr(Page));

@@ -5,13 +5,16 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "common/e_types.h"
 
 namespace quendal {
 
-// Entry kinds: what an entry's Data refers to and how it is drawn.
+struct TMapInfo;
+
+// Entry kinds: what an entry's Data points at and how it is drawn.
 enum : uint16_t {
   ekPlain = 0,
   ekCaptionValue = 2,  // a std::string, shown 0.35 to the right
@@ -22,17 +25,31 @@ enum : uint16_t {
 
 inline constexpr float MenuTextSize = 0.25f;
 
+// The value an entry shows, by kind: nothing (ekPlain), a text (ekCaptionValue),
+// a switch (ekSwitch), a list (ekChoice) or a level (ekLevel).
+using TEntryData = std::variant<std::monostate, const std::string*, const bool*, const TSelect*,
+                                const TMapInfo*>;
+
 class TMenuElement {
  public:
   std::string Caption;
   float X = 0;          // relative to the page's Position
   float Y = 0;          // relative to the page's Position
   uint16_t Kind = ekPlain;
-  const void* Data = nullptr;  // the value shown; its type follows Kind
+  TEntryData Data;      // the value shown, of the type its Kind names
   TColor Color;         // chosen anew at every update step
 
-  // Sets what the entry shows; Data must outlive the entry.
-  void Bind(uint16_t NewKind, const void* NewData);
+  // Sets what the entry shows and its kind; the value must outlive the entry.
+  void Bind(const std::string* Value);  // ekCaptionValue
+  void Bind(const bool* Value);         // ekSwitch
+  void Bind(const TSelect* Value);      // ekChoice
+  void Bind(const TMapInfo* Value);     // ekLevel
+  // The bound value when it is a T, else nullptr.
+  template <class T>
+  const T* Bound() const {
+    const auto* Value = std::get_if<const T*>(&Data);
+    return Value ? *Value : nullptr;
+  }
   // White, or golden yellow when IsSelected.
   void UpdateColor(bool IsSelected);
   // The text drawn at the entry's X, read from the bound value now: the
@@ -52,6 +69,9 @@ class TMenu {
   bool Visible = false;
 
   TMenu() = default;
+  // A page without entries, for a page built in code; it starts hidden at
+  // NewPosition with entry 0 highlighted.
+  explicit TMenu(const TVector& NewPosition);
   // Reads one entry per line of FileName (none when it does not exist); the
   // page starts hidden at NewPosition with entry 0 highlighted.
   TMenu(const std::string& FileName, const TVector& NewPosition);

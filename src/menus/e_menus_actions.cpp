@@ -40,15 +40,17 @@ TMenuElement* EntryAt(TMenu* Page, int32_t Index) {
   return Page->Elements[Index].get();
 }
 
-// Binds entry Index of Page when the page's file gave it one.
-void BindEntry(TMenu* Page, int32_t Index, uint16_t Kind, const void* Data) {
-  if (TMenuElement* Entry = EntryAt(Page, Index)) Entry->Bind(Kind, Data);
+// Binds entry Index of Page to Value when the page's file gave it one.
+template <class T>
+void BindEntry(TMenu* Page, int32_t Index, const T* Value) {
+  if (TMenuElement* Entry = EntryAt(Page, Index)) Entry->Bind(Value);
 }
 
-// True when entry Index of the options page exists and is bound to Data.
-bool BoundTo(int32_t Index, const void* Data) {
+// True when entry Index of the options page exists and is bound to Value.
+template <class T>
+bool BoundTo(int32_t Index, const T* Value) {
   const TMenuElement* Entry = EntryAt(OptionsMenu, Index);
-  return Entry && Entry->Data == Data;
+  return Entry && Entry->Bound<T>() == Value;
 }
 
 // The key table by virtual-key code.
@@ -59,7 +61,7 @@ void ClearKey(uint32_t Code) { Keys[Code] = false; }
 
 void LoadMenus() {
   MainPage = std::make_unique<TMenu>("menus/main.txt", MakeVector(-0.9f, -1, 0));
-  LevelPage = std::make_unique<TMenu>("null", MakeVector(-0.5f, -1, 0));
+  LevelPage = std::make_unique<TMenu>(MakeVector(-0.5f, -1, 0));  // built when shown
   OptionsPage = std::make_unique<TMenu>("menus/options.txt", MakeVector(-0.5f, -1, 0));
   AboutPage = std::make_unique<TMenu>("menus/about.txt", MakeVector(-0.5f, -1, 0));
   MainMenu = MainPage.get();
@@ -70,12 +72,12 @@ void LoadMenus() {
   MainMenu->Visible = true;
   MainMenu->Selected = mmLevels;
 
-  BindEntry(OptionsMenu, omMode, ekChoice, &Screen.Modes);
-  BindEntry(OptionsMenu, omFullscreen, ekSwitch, &Screen.Fullscreen);
-  BindEntry(OptionsMenu, omSound, ekSwitch, &SoundOn);
-  BindEntry(OptionsMenu, omMusic, ekSwitch, &MusicOn);
+  BindEntry(OptionsMenu, omMode, &Screen.Modes);
+  BindEntry(OptionsMenu, omFullscreen, &Screen.Fullscreen);
+  BindEntry(OptionsMenu, omSound, &SoundOn);
+  BindEntry(OptionsMenu, omMusic, &MusicOn);
 
-  for (int32_t I = 0; I < 4; I++) BindEntry(AboutMenu, I, ekCaptionValue, &Credits[I + 2]);
+  for (int32_t I = 0; I < 4; I++) BindEntry(AboutMenu, I, &Credits[I + 2]);
 
   ActiveMenu = MainMenu;
 }
@@ -183,8 +185,8 @@ void LevelMenuCommand() {
   const TMenuElement* Entry = EntryAt(LevelMenu, LevelMenu->Selected);
   if (!Entry) return;
   const int32_t Count = static_cast<int32_t>(LevelMenu->Elements.size());
-  if (Entry->Kind == ekLevel && Entry->Data) {
-    const std::string FileName = static_cast<const TMapInfo*>(Entry->Data)->FileName;
+  if (const TMapInfo* Level = Entry->Bound<TMapInfo>()) {
+    const std::string FileName = Level->FileName;
     if (StartLevel(FileName)) {
       ActiveMenu = MainMenu;
       LevelMenu->Toggle();

@@ -169,7 +169,7 @@ TEST_F(MenuDraw, ChoiceWithoutACurrentItemDrawsNothing) {
     FlatProjection();
     TMenuElement E;
     E.Caption = "caption";
-    E.Bind(ekChoice, C.List);
+    E.Bind(C.List);
     E.UpdateColor(false);
     E.Draw();
     const TCount All = CountShades(GL, -1, -1, 0.999f, 0.999f);

@@ -559,7 +559,7 @@ TEST_F(Menus, CreditsShowTheCreditLinesAndNeverHighlight) {
   ASSERT_EQ(AboutMenu->Elements.size(), 4u);
   for (int I = 0; I < 4; I++) {
     EXPECT_EQ(AboutMenu->Elements[I]->Kind, ekCaptionValue);
-    EXPECT_EQ(AboutMenu->Elements[I]->Data, &Credits[I + 2]);
+    EXPECT_EQ(AboutMenu->Elements[I]->Bound<std::string>(), &Credits[I + 2]);
   }
   EXPECT_EQ(Credits[1], "quendal");
   EXPECT_EQ(Credits[2], "^4quend^0a^4l");
@@ -600,7 +600,7 @@ TEST_F(Menus, ShortCreditsFileBindsOnlyTheEntriesItHas) {
   WriteMenus(nullptr, nullptr, "game\nedition\n");
   LoadMenus();
   ASSERT_EQ(AboutMenu->Elements.size(), 2u);
-  EXPECT_EQ(AboutMenu->Elements[1]->Data, &Credits[3]);
+  EXPECT_EQ(AboutMenu->Elements[1]->Bound<std::string>(), &Credits[3]);
 }
 
 // ------------------------------------------------------------------ level page
@@ -635,7 +635,7 @@ TEST_F(Menus, LevelPageShowsFiveLevelsFourApartThenNextAndBack) {
     for (int K = 0; K < C.LevelEntries; K++) {
       EXPECT_EQ(E[K]->Kind, ekLevel);
       EXPECT_EQ(E[K]->Caption, "");
-      EXPECT_EQ(E[K]->Data, &MapList->Items[C.FirstLevel + K]);
+      EXPECT_EQ(E[K]->Bound<TMapInfo>(), &MapList->Items[C.FirstLevel + K]);
       EXPECT_EQ(E[K]->MainText(), "maps/l" + std::to_string(C.FirstLevel + K));
     }
     EXPECT_EQ(E[C.LevelEntries]->Caption, C.Next);
@@ -651,7 +651,8 @@ TEST_F(Menus, LevelEntryShowsTitleAndComment) {
   Choose();
   ASSERT_EQ(LevelMenu->Elements.size(), 4u);
   EXPECT_EQ(LevelMenu->Elements[0]->MainText(), "Hop");
-  const auto* Info = static_cast<const TMapInfo*>(LevelMenu->Elements[1]->Data);
+  const TMapInfo* Info = LevelMenu->Elements[1]->Bound<TMapInfo>();
+  ASSERT_NE(Info, nullptr);
   EXPECT_EQ(Info->Title, "Step");
   EXPECT_EQ(Info->Comment, "A comment");
 }
@@ -701,6 +702,22 @@ TEST_F(Menus, OpeningTheLevelChoiceReadsTheFolderAnewOnTheFirstPage) {
   ASSERT_EQ(MapList->Items.size(), 7u);
   EXPECT_EQ(LevelMenu->Elements[0]->MainText(), "New");
   EXPECT_EQ(LevelMenu->Elements[5]->Caption, "next   1");
+}
+
+// The level page is made in code from the level list alone: no file of the
+// run folder, whatever its name, puts entries on it.
+TEST_F(Menus, TheLevelPageHoldsOnlyTheLevelsAndItsTwoTurns) {
+  for (const char* Name : {"null", "menus/levels.txt", "menus/null"})
+    Dir.Write(Name, "stray entry\nanother\n");
+  LoadMenus();
+  EXPECT_TRUE(LevelMenu->Elements.empty()) << "nothing before it is shown";
+  Highlight(2);
+  Choose();
+  ASSERT_EQ(LevelMenu->Elements.size(), 4u);
+  EXPECT_EQ(LevelMenu->Elements[0]->MainText(), "Hop");
+  EXPECT_EQ(LevelMenu->Elements[1]->MainText(), "Step");
+  EXPECT_EQ(LevelMenu->Elements[2]->Caption, "next   0");
+  EXPECT_EQ(LevelMenu->Elements[3]->Caption, "back   0");
 }
 
 // ------------------------------------------------------------------ bad input
@@ -777,7 +794,7 @@ TEST_F(Menus, ChoiceShowsEmptyTextForAnEmptyListOrAnIndexOutsideIt) {
     TSelect List{C.Items, C.Index};
     TMenuElement E;
     E.Caption = "never shown";
-    E.Bind(ekChoice, &List);
+    E.Bind(&List);
     EXPECT_EQ(E.MainText(), C.Shown);
   }
 }
