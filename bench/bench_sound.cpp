@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "platform/p_sound_device.h"
+#include "platform/p_sound_device_testing.h"
 #include "platform/p_xm_player.h"
+#include "platform/p_xm_player_testing.h"
 #include "sound/e_sound_engine.h"
 
 using namespace quendal;

@@ -3,6 +3,7 @@
 // locked and in an OpenAL buffer once unlocked; each buffer, original or
 // duplicate, is one OpenAL source playing that shared OpenAL buffer.
 #include "platform/p_sound_device.h"
+#include "platform/p_sound_device_testing.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>

@@ -152,12 +152,6 @@ class PDirectSound3DBuffer {
   std::shared_ptr<TVoiceState> Voice;
 };
 
-// For tests: from now on DirectSoundCreate opens a loopback device that mixes
-// 32-bit float stereo at Rate, with no dithering or limiting, whose time
-// passes only as RenderSoundOutput is called. No sound card is needed.
-void UseLoopbackSoundOutput(uint32_t Rate);
-// Mixes the next Frames stereo frames (two floats each) of the newest
-// loopback device into Out. False when no loopback device is open.
-bool RenderSoundOutput(float* Out, uint32_t Frames);
+// The functions that only tests call are in p_sound_device_testing.h.
 
 }  // namespace quendal

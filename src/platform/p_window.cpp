@@ -1,6 +1,7 @@
 // The game window on SDL2: one SDL window per PWindow, SDL's event queue
 // turned into the game's messages, SDL's display modes as display settings.
 #include "platform/p_window.h"
+#include "platform/p_window_testing.h"
 
 #include <SDL.h>
 

@@ -145,8 +145,6 @@ intptr_t DefaultWindowProc(PWindow* Window, uint32_t Message, uintptr_t WParam,
                            intptr_t LParam);
 // Queues WM_QUIT with ExitCode as its WParam.
 void PostQuitMessage(int32_t ExitCode);
-// Queues a message behind those waiting (used by tests to drive a window).
-void PostWindowMessage(const TMessage& Msg);
 
 // --------------------------------------------------------- display settings
 
@@ -182,25 +180,6 @@ void RestoreDesktopModeEverywhere();
 // The size of the desktop's own mode.
 void DesktopSize(int32_t& Width, int32_t& Height);
 
-// A display table that stands in for the real display, for tests: the modes
-// it lists, which of them pass the test switch, and the requests it gets.
-struct TDisplayTableEntry {
-  TDisplaySetting Setting;
-  bool Passes = true;  // the test switch (and a real switch) to it succeeds
-};
-struct TDisplayTable {
-  std::vector<TDisplayTableEntry> Entries;  // enumerated in this order
-  TDisplaySetting Desktop;                  // the desktop's own mode
-  TDisplaySetting Current;                  // what the display shows now
-  bool InFullscreen = false;                // a full-screen change is in force
-  int32_t Tests = 0;                        // test switches asked for
-  int32_t Changes = 0;                      // full-screen changes asked for
-  int32_t Restores = 0;                     // returns to the desktop asked for
-};
-// Makes the display functions above use Table (which the caller keeps alive)
-// instead of the real display; null returns to the real display. A switch is
-// accepted when an entry that passes has exactly the asked width, height and
-// depth: it then becomes Current.
-void InstallDisplayTable(TDisplayTable* Table);
+// The functions that only tests call are in p_window_testing.h.
 
 }  // namespace quendal

@@ -7,6 +7,7 @@
 #include "platform/p_xm_player.h"
 
 #include "platform/p_files.h"
+#include "platform/p_xm_player_testing.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 namespace quendal {
 
@@ -22,21 +21,6 @@ void StopSong();
 // Halts the song and releases it, so that another can be loaded.
 void FreeSong();
 
-// What the player has been asked and what it is doing, for tests.
-struct TSongPlayerState {
-  int32_t Loads = 0, Plays = 0, Stops = 0, Frees = 0;  // calls so far
-  bool SongLoaded = false;
-  int32_t SongLength = 0;        // ms from the start to the loop of the current song
-  bool Playing = false;          // the output thread runs
-  uint64_t BlocksMixed = 0;      // blocks mixed since the latest start
-  int32_t FirstBlockTime = -1;   // song time (ms) after the first block of that start
-  int32_t SongTime = -1;         // song time (ms) after the latest block
-};
-TSongPlayerState SongPlayerState();
-
-// Mixes the first Frames stereo frames of the current song at Rate into Out
-// (16-bit, interleaved), without any output device. False without a song or
-// while it plays.
-bool RenderSong(std::vector<int16_t>& Out, uint32_t Frames, uint32_t Rate);
+// The functions that only tests call are in p_xm_player_testing.h.
 
 }  // namespace quendal

@@ -6,9 +6,13 @@
 #include "common/e_utils.h"
 #include "graphics/e_camera.h"
 #include "graphics/e_font.h"
+#include "graphics/e_models.h"
+#include "graphics/e_screen.h"
+#include "graphics/e_textures.h"
 #include "menus/e_menu.h"
 #include "menus/e_menus_actions.h"
 #include "platform/p_time.h"
+#include "shell/e_light.h"
 #include "sound/e_sound.h"
 #include "world/e_level.h"
 #include "world/e_map.h"
@@ -61,6 +65,26 @@ void ResetTimers() {
   FrameCount = 0;
   FpsTick = TickCount();
   TotalTime = 0;
+}
+
+void InitGame() {
+  MapList = std::make_unique<TMapList>();
+  LoadMenus();
+  InitDrawing();
+  InitSound();
+  InitLettering();
+  ResetTimers();
+}
+
+void InitDrawing() {
+  LoadModels();
+  LoadTextures();
+  SetupLighting();
+}
+
+void InitLettering() {
+  Font = std::make_unique<TFont>("textures/font.fnt");
+  BackColor = MakeColor(0.28f, 0.25f, 0.2f, 1.0f);
 }
 
 void ReactToEntry(const TEntryEffect& Effect) {

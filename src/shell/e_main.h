@@ -35,6 +35,16 @@ extern std::string FpsText;   // "fps " and the frame count of the last full sec
 
 // FrameCount := 0, FpsTick := now, TotalTime := 0.
 void ResetTimers();
+
+// Loads and creates everything the game needs once the window and its
+// context exist, in this order: the level list, the menu pages,
+// InitDrawing, the sound, InitLettering and the timers.
+void InitGame();
+// The drawing part of InitGame: the meshes, the textures and the lights.
+// Needs a current rendering context. (The render tests start the same way.)
+void InitDrawing();
+// The lettering part of InitGame: the font and the background colour.
+void InitLettering();
 // The game's answer to what entering a cell did: its sound, and on a win
 // LevelComplete set and the main menu shown.
 void ReactToEntry(const TEntryEffect& Effect);

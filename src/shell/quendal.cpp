@@ -34,19 +34,6 @@ bool InitWindow() {
   return true;
 }
 
-// Loads and creates everything the game needs.
-void InitGame() {
-  MapList = std::make_unique<TMapList>();
-  LoadMenus();
-  LoadModels();
-  LoadTextures();
-  SetupLighting();
-  InitSound();
-  Font = std::make_unique<TFont>("textures/font.fnt");
-  BackColor = MakeColor(0.28f, 0.25f, 0.2f, 1.0f);
-  ResetTimers();
-}
-
 // Releases the sound system.
 void ShutdownGame() { FreeSound(); }
 

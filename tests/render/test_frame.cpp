@@ -11,6 +11,7 @@
 
 #include "common/e_clock.h"
 #include "common/e_input.h"
+#include "game_drawing.h"
 #include "gl_context.h"
 #include "graphics/e_camera.h"
 #include "graphics/e_font.h"
@@ -68,14 +69,7 @@ class FrameTest : public ::testing::Test {
     ASSERT_TRUE(GL.Ok());
     Previous = std::filesystem::current_path();
     std::filesystem::current_path(RunDir());
-    Screen.Width = W;
-    Screen.Height = H;
-    Screen.Aspect = static_cast<float>(W) / H;
-    LoadModels();
-    LoadTextures();
-    SetupLighting();
-    Font = std::make_unique<TFont>("textures/font.fnt");
-    BackColor = MakeColor(0.28f, 0.25f, 0.2f, 1.0f);
+    OpenGameDrawing(W, H);
     Mouse = TMouse();
     TotalTime = 0;
     // The frame-rate window lies far ahead: no refresh during the test.

@@ -1,6 +1,5 @@
 #include "gl_context.h"
 
-#include <SDL.h>
 #include <GL/gl.h>
 
 #include <cstdio>
@@ -8,28 +7,24 @@
 namespace quendal::test {
 
 TGLContext::TGLContext(int Width, int Height) : W(Width), H(Height) {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
-  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
-  SDL_Window* Made = SDL_CreateWindow("quendal test", 0, 0, W, H,
-                                      SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  Window = CreateGameWindow("quendal test", DefaultWindowProc, 0, 0, W, H);
+  if (!Window) return;
+  PGLContext* Made = CreateGLContext(Window);
   if (!Made) return;
-  Window = Made;
-  SDL_GLContext GL = SDL_GL_CreateContext(Made);
-  if (!GL) return;
-  Context = GL;
-  SDL_GL_MakeCurrent(Made, GL);
+  if (!MakeGLContextCurrent(Window, Made)) {
+    DeleteGLContext(Made);
+    return;
+  }
+  Context = Made;
   glViewport(0, 0, W, H);
 }
 
 TGLContext::~TGLContext() {
-  if (Context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(Context));
-  if (Window) SDL_DestroyWindow(static_cast<SDL_Window*>(Window));
+  if (Context) {
+    MakeGLContextCurrent(Window, nullptr);
+    DeleteGLContext(Context);
+  }
+  if (Window) DestroyGameWindow(Window);
 }
 
 TPixel TGLContext::Pixel(int X, int Y) const {

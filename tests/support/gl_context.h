@@ -1,10 +1,13 @@
-// gl_context.h -- a real OpenGL context for render tests: a hidden window of
-// SDL's offscreen driver on Mesa (or an X window when a display is given),
-// with a 32-bit colour and a depth buffer, like the game's.
+// gl_context.h -- a real OpenGL context for render tests, made by the game's
+// own window seam: a hidden game window (of SDL's offscreen driver on Mesa,
+// or an X window when a display is given) with the game's pixel format, and
+// a context current on it.
 #pragma once
 
 #include <cstdint>
 #include <vector>
+
+#include "platform/p_window.h"
 
 namespace quendal::test {
 
@@ -30,8 +33,8 @@ class TGLContext {
   void SavePPM(const char* FileName) const;
 
  private:
-  void* Window = nullptr;
-  void* Context = nullptr;
+  PWindow* Window = nullptr;
+  PGLContext* Context = nullptr;
   int W, H;
 };
 

@@ -10,6 +10,7 @@
 
 #include "graphics/e_screen.h"
 #include "platform/p_window.h"
+#include "platform/p_window_testing.h"
 #include "shell/e_system.h"
 
 using namespace quendal;

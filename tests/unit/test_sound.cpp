@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "platform/p_sound_device.h"
+#include "platform/p_sound_device_testing.h"
 #include "platform/p_xm_player.h"
+#include "platform/p_xm_player_testing.h"
 #include "sound/e_sound.h"
 #include "sound/e_sound_engine.h"
 #include "test_support.h"

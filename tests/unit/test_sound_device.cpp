@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/p_sound_device.h"
+#include "platform/p_sound_device_testing.h"
 
 using namespace quendal;
 

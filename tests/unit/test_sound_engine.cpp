@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/p_sound_device.h"
+#include "platform/p_sound_device_testing.h"
 #include "sound/e_sound_engine.h"
 #include "test_support.h"
 

@@ -16,10 +16,11 @@
 #include "graphics/e_textures.h"
 #include "menus/e_menu.h"
 #include "platform/p_sound_device.h"
+#include "platform/p_sound_device_testing.h"
 #include "platform/p_xm_player.h"
-#include "world/e_level.h"
 #include "sound/e_sound_engine.h"
 #include "test_support.h"
+#include "world/e_level.h"
 #include "world/e_map.h"
 
 using namespace quendal;

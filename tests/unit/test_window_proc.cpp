@@ -12,6 +12,7 @@
 #include "menus/e_menu.h"
 #include "menus/e_menus_actions.h"
 #include "platform/p_window.h"
+#include "platform/p_window_testing.h"
 #include "shell/e_main.h"
 #include "shell/e_system.h"
 #include "test_support.h"

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/p_xm_player.h"
+#include "platform/p_xm_player_testing.h"
 #include "test_support.h"
 
 using namespace quendal;

@@ -1,0 +1,37 @@
+// p_window_testing.h -- what tests ask of the window seam beyond what the
+// game does: driving a window with messages, and a table of display modes
+// that stands in for the machine's display. The game never calls these.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/p_window.h"
+
+namespace quendal {
+
+// Queues a message behind those waiting, as the system would.
+void PostWindowMessage(const TMessage& Msg);
+
+// A display table that stands in for the real display: the modes it lists,
+// which of them pass the test switch, and the requests it gets.
+struct TDisplayTableEntry {
+  TDisplaySetting Setting;
+  bool Passes = true;  // the test switch (and a real switch) to it succeeds
+};
+struct TDisplayTable {
+  std::vector<TDisplayTableEntry> Entries;  // enumerated in this order
+  TDisplaySetting Desktop;                  // the desktop's own mode
+  TDisplaySetting Current;                  // what the display shows now
+  bool InFullscreen = false;                // a full-screen change is in force
+  int32_t Tests = 0;                        // test switches asked for
+  int32_t Changes = 0;                      // full-screen changes asked for
+  int32_t Restores = 0;                     // returns to the desktop asked for
+};
+// Makes the display functions of p_window.h use Table (which the caller
+// keeps alive) instead of the real display; null returns to the real
+// display. A switch is accepted when an entry that passes has exactly the
+// asked width, height and depth: it then becomes Current.
+void InstallDisplayTable(TDisplayTable* Table);
+
+}  // namespace quendal
