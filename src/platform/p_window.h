@@ -87,26 +87,18 @@ struct TIconImage {
 // driver is used only when SDL_VIDEODRIVER names it).
 PWindow* CreateGameWindow(const char* Title, TWindowProc Proc, int32_t X, int32_t Y,
                           int32_t Width, int32_t Height);
-// The depth-buffer bits the window's pixel format was made with; 0 for none.
-int32_t WindowDepthBits(PWindow* Window);
 // Sets the window's icon.
 void SetWindowIcon(PWindow* Window, const TIconImage& Icon);
 // Sends WM_DESTROY to the window procedure, then destroys the window. A
 // rendering context current on it is released first, so that drawing after
 // this does nothing. Destroying a destroyed window does nothing.
 void DestroyGameWindow(PWindow* Window);
-// True until the window has been destroyed.
-bool WindowExists(PWindow* Window);
 // Brings the window to the foreground (raises it and gives it the focus).
 void BringWindowToFront(PWindow* Window);
 // Maps the window on the screen.
 void ShowGameWindow(PWindow* Window);
 // Moves and sizes the window (screen coordinates) and asks for a repaint.
 void MoveGameWindow(PWindow* Window, int32_t X, int32_t Y, int32_t Width, int32_t Height);
-// The window's position and size as the windowing system has them; false for
-// a destroyed window.
-bool GetGameWindowRect(PWindow* Window, int32_t& X, int32_t& Y, int32_t& Width,
-                       int32_t& Height);
 
 // Shows or hides the mouse cursor while it is over the game's windows.
 void ShowSystemCursor(bool Show);

@@ -1,6 +1,7 @@
 // p_window_testing.h -- what tests ask of the window seam beyond what the
-// game does: driving a window with messages, and a table of display modes
-// that stands in for the machine's display. The game never calls these.
+// game does: driving a window with messages, looking at a window, and a
+// table of display modes that stands in for the machine's display. The game
+// never calls these.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,15 @@ namespace quendal {
 
 // Queues a message behind those waiting, as the system would.
 void PostWindowMessage(const TMessage& Msg);
+
+// The depth-buffer bits the window's pixel format was made with; 0 for none.
+int32_t WindowDepthBits(PWindow* Window);
+// True until the window has been destroyed.
+bool WindowExists(PWindow* Window);
+// The window's position and size as the windowing system has them; false for
+// a destroyed window.
+bool GetGameWindowRect(PWindow* Window, int32_t& X, int32_t& Y, int32_t& Width,
+                       int32_t& Height);
 
 // A display table that stands in for the real display: the modes it lists,
 // which of them pass the test switch, and the requests it gets.
