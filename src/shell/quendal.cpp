@@ -1,6 +1,7 @@
 // quendal -- the program run: start-up, the main loop and shut-down.
 #include <cfenv>
 
+#include "common/e_game_data.h"
 #include "common/e_input.h"
 #include "common/e_utils.h"
 #include "graphics/e_font.h"
@@ -54,6 +55,8 @@ int main() {
   std::fenv_t Environment;
   std::feholdexcept(&Environment);
 
+  // Started outside a run folder, the game says so before the display changes.
+  if (!CheckGameData()) return 1;
   if (!InitWindow()) return 0;
   uint32_t LastTime = GetTime() - StepMilliseconds;
   InitGame();

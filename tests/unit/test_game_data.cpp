@@ -1,0 +1,55 @@
+// The start-up check that the current folder holds the game's data.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "common/e_game_data.h"
+#include "test_support.h"
+
+namespace fs = std::filesystem;
+using quendal::MissingGameData;
+using quendal::test::RunDir;
+using quendal::test::TTempDir;
+
+TEST(GameData, TheBuildsRunFolderHasEverything) {
+  EXPECT_EQ(MissingGameData(RunDir()), std::vector<std::string>{});
+}
+
+TEST(GameData, AnEmptyFolderLacksTheMenusAndTheFont) {
+  TTempDir Dir;
+  EXPECT_EQ(MissingGameData(Dir.Path()),
+            (std::vector<std::string>{"menus/main.txt", "menus/options.txt", "menus/about.txt",
+                                      "textures/font.fnt"}));
+}
+
+// Each telling file taken away alone, or replaced by a folder, is reported
+// alone; the levels, the models and the sounds are not needed to start.
+TEST(GameData, EachTellingFileIsNeeded) {
+  for (const char* Name : {"menus/main.txt", "menus/options.txt", "menus/about.txt",
+                           "textures/font.fnt"}) {
+    for (bool AsFolder : {false, true}) {
+      SCOPED_TRACE(std::string(Name) + (AsFolder ? " as a folder" : " missing"));
+      TTempDir Dir;
+      for (const char* Other : {"menus/main.txt", "menus/options.txt", "menus/about.txt",
+                                "textures/font.fnt"})
+        if (std::string(Other) != Name) Dir.Write(Other, "x");
+      if (AsFolder) fs::create_directories(Dir.Path() / Name);
+      EXPECT_EQ(MissingGameData(Dir.Path()), std::vector<std::string>{Name});
+    }
+  }
+}
+
+TEST(GameData, TheReportNamesTheFolderAndHowToStart) {
+  EXPECT_EQ(quendal::NoGameDataText("/home/someone/quendal"),
+            "quendal: no game data in /home/someone/quendal; start it with bash "
+            "scripts/play.sh or the installed quendal command");
+}
+
+// A run folder reached through links, as the player's folder is made.
+TEST(GameData, LinkedDataCount) {
+  TTempDir Dir;
+  fs::create_directory(Dir.Path() / "run");
+  fs::create_directory_symlink(RunDir() / "menus", Dir.Path() / "run/menus");
+  fs::create_directory_symlink(RunDir() / "textures", Dir.Path() / "run/textures");
+  EXPECT_EQ(MissingGameData(Dir.Path() / "run"), std::vector<std::string>{});
+}
