@@ -289,7 +289,10 @@ TEST_P(GeneratedModels, TrianglesFaceOutwardAsEmitted) {
   EXPECT_EQ(Wrong, 0) << GetParam();
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryModel, GeneratedModels, ::testing::ValuesIn(ModelFiles));
+INSTANTIATE_TEST_SUITE_P(EveryModel, GeneratedModels, ::testing::ValuesIn(ModelFiles),
+                         [](const ::testing::TestParamInfo<const char*>& Info) {
+                           return test::CaseName(Info.param, Info.index);
+                         });
 
 // Model extents in world units once drawn the way the game draws them.
 struct TExtent {

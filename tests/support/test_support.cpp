@@ -10,6 +10,13 @@
 
 namespace quendal::test {
 
+std::string CaseName(const std::string& Text, size_t Index) {
+  std::string Name = Text;
+  for (char& C : Name)
+    if (!((C >= 'a' && C <= 'z') || (C >= 'A' && C <= 'Z') || (C >= '0' && C <= '9'))) C = '_';
+  return Name + "_" + std::to_string(Index);
+}
+
 TTempDir::TTempDir() {
   static std::atomic<int> Counter{0};
   std::random_device Device;

@@ -37,6 +37,11 @@ std::string LevelText(int32_t Limit, const std::vector<TArea>& Areas,
                       const std::vector<std::string>& Rows,
                       const std::string& Title = "Test level");
 
+// A name for a case of a parameterised test, readable in the test log:
+// Text with every character other than a letter or a digit turned into '_',
+// then '_' and the case's Index, which keeps names unique.
+std::string CaseName(const std::string& Text, size_t Index);
+
 // The generated run folder of this build.
 std::filesystem::path RunDir();
 // The source tree.

@@ -49,6 +49,7 @@ TEST(RuntimeError, TextIsRightAlignedNumberAndEightHexDigits) {
 struct BadWord {
   const char* Text;
 };
+void PrintTo(const BadWord& W, std::ostream* Out) { *Out << '"' << W.Text << '"'; }
 
 class MalformedNumbers : public ::testing::TestWithParam<BadWord> {};
 
@@ -68,7 +69,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, MalformedNumbers,
                          ::testing::Values(BadWord{"800x600"}, BadWord{"1 x"},
                                            BadWord{"-"}, BadWord{"12,5"},
                                            BadWord{"$10"}, BadWord{"99999999999"},
-                                           BadWord{"2147483648"}));
+                                           BadWord{"2147483648"}),
+                         [](const ::testing::TestParamInfo<BadWord>& Info) {
+                           return test::CaseName(Info.param.Text, Info.index);
+                         });
 
 TEST(BinaryReader, ReadsLittleEndianBlocks) {
   test::TTempDir Dir;

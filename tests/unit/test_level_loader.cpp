@@ -98,6 +98,8 @@ struct RowCase {
   float StartRow, StartCol;
 };
 
+void PrintTo(const RowCase& C, std::ostream* Out) { *Out << C.Name; }
+
 class LevelLoaderRows : public ::testing::TestWithParam<RowCase> {};
 
 TEST_P(LevelLoaderRows, ReadsCellsByPosition) {
@@ -226,6 +228,7 @@ TEST(LevelLoader, AShortFileLoadsWithZerosAndEmptyLines) {
 struct GridCase {
   const char* Size;
 };
+void PrintTo(const GridCase& C, std::ostream* Out) { *Out << "size " << C.Size; }
 
 class InvalidGrids : public ::testing::TestWithParam<GridCase> {};
 
@@ -240,7 +243,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, InvalidGrids,
                          ::testing::Values(GridCase{"0 3"}, GridCase{"3 0"},
                                            GridCase{"-1 4"}, GridCase{"4 -2"},
                                            GridCase{"1025 1"}, GridCase{"1 5000"},
-                                           GridCase{"2147483647 2147483647"}));
+                                           GridCase{"2147483647 2147483647"}),
+                         [](const ::testing::TestParamInfo<GridCase>& Info) {
+                           return test::CaseName(std::string("size ") + Info.param.Size,
+                                                 Info.index);
+                         });
 
 TEST(LevelLoader, NegativeAreaCountCountsAsNone) {
   TMap M = Load("t\nc\n3\n-4\n1 2\n-\n   1R1  1E0\n");

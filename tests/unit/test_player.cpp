@@ -52,6 +52,8 @@ struct TPlayCase {
   std::vector<uint16_t> Sounds;   // every sound asked for, in order
 };
 
+void PrintTo(const TPlayCase& C, std::ostream* Out) { *Out << C.Name; }
+
 const TPlayCase PlayCases[] = {
     {"HopInPlaceOnTheCentreLines", 5, {}, {"1P0 1.0", "1.0 1.0"}, ". . .", 0, 0, 1, false, {}},
     {"HopInPlaceAtTheEdge", 5, {}, {"1P0 1.0", "1.0 1.0"}, "R- C- R- C-", 0, 0, 1, false, {}},

@@ -208,6 +208,8 @@ std::string TestName(const testing::TestParamInfo<TLevelFile>& Info) {
   return Name;
 }
 
+void PrintTo(const TLevelFile& L, std::ostream* Out) { *Out << L.Chapter << "/" << L.Name; }
+
 class ShippedLevel : public testing::TestWithParam<TLevelFile> {};
 
 }  // namespace

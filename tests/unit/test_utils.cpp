@@ -1,6 +1,7 @@
 // The shared value types and the small helpers every unit builds on.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <vector>
 
 #include "common/e_types.h"
@@ -15,6 +16,12 @@ struct ApproachCase {
   float From, Target, Step;
   std::vector<float> Expected;  // values after each call
 };
+std::string Describe(const ApproachCase& C) {
+  std::ostringstream Text;
+  Text << "from " << C.From << " to " << C.Target << " by " << C.Step;
+  return Text.str();
+}
+void PrintTo(const ApproachCase& C, std::ostream* Out) { *Out << Describe(C); }
 
 class ApproachTable : public ::testing::TestWithParam<ApproachCase> {};
 
@@ -36,7 +43,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ApproachCase{0.95f, 1.0f, 0.1f, {1.0f}},
                       ApproachCase{1.05f, 1.0f, 0.1f, {1.0f}},
                       ApproachCase{0.5f, 0.5f, 0.1f, {0.5f, 0.5f}},
-                      ApproachCase{-1.0f, -0.1f, 0.025f * 36, {-0.1f}}));
+                      ApproachCase{-1.0f, -0.1f, 0.025f * 36, {-0.1f}}),
+    [](const ::testing::TestParamInfo<ApproachCase>& Info) {
+      return test::CaseName(Describe(Info.param), Info.index);
+    });
 
 TEST(Approach, VectorMovesEachAxisWithTheSameStep) {
   TVector V = MakeVector(0, 10, 5);
@@ -68,6 +78,9 @@ struct StrToIntCase {
   const char* Text;
   int32_t Expected;
 };
+void PrintTo(const StrToIntCase& C, std::ostream* Out) {
+  *Out << '"' << C.Text << "\" reads " << C.Expected;
+}
 
 class StrToIntTable : public ::testing::TestWithParam<StrToIntCase> {};
 
@@ -82,7 +95,10 @@ INSTANTIATE_TEST_SUITE_P(
                       StrToIntCase{"x10", 16}, StrToIntCase{"+4", 4},
                       StrToIntCase{"", 0}, StrToIntCase{"abc", 0},
                       StrToIntCase{"^", 0}, StrToIntCase{"9", 9},
-                      StrToIntCase{"-", 0}, StrToIntCase{"  42  7", 42}));
+                      StrToIntCase{"-", 0}, StrToIntCase{"  42  7", 42}),
+    [](const ::testing::TestParamInfo<StrToIntCase>& Info) {
+      return test::CaseName(std::string("text ") + Info.param.Text, Info.index);
+    });
 
 TEST(TextHelpers, UpperCaseTouchesOnlyAsciiLetters) {
   EXPECT_EQ(UpperCase("maps/Level1.txt"), "MAPS/LEVEL1.TXT");
