@@ -169,6 +169,35 @@ TEST(MapList, FolderLinkedInsideItselfIsWalkedOnce) {
   EXPECT_EQ(FileNames(List), std::vector<std::string>{"maps/a.txt"});
 }
 
+// The player's folder: maps is a folder of the player's own holding the
+// player's levels and a link, campaign, to the shipped levels elsewhere
+// (read-only, outside maps). The linked levels are listed where the link's
+// name sorts, under the link's name; the player's own files around them.
+TEST(MapList, PlayersFolderListsTheLinkedCampaignAmongTheirOwnLevels) {
+  test::TTempDir Dir;
+  Dir.Write("shared/maps/01-first/a.txt", "First A\n");
+  Dir.Write("shared/maps/01-first/b.txt", "First B\n");
+  Dir.Write("shared/maps/02-second/c.txt", "Second C\n");
+  Dir.Write("home/maps/a-mine.txt", "Mine\n");
+  Dir.Write("home/maps/later/z.txt", "Zed\n");
+  std::filesystem::create_directory_symlink(Dir.Path() / "shared/maps",
+                                            Dir.Path() / "home/maps/campaign");
+  Dir.Chdir();
+  std::filesystem::current_path("home");
+
+  TMapList List;
+  List.ScanFolder("maps/");
+  EXPECT_EQ(FileNames(List), (std::vector<std::string>{
+                                 "maps/a-mine.txt",
+                                 "maps/campaign/01-first/a.txt",
+                                 "maps/campaign/01-first/b.txt",
+                                 "maps/campaign/02-second/c.txt",
+                                 "maps/later/z.txt",
+                             }));
+  ASSERT_EQ(List.Items.size(), 5u);
+  EXPECT_EQ(List.Items[1].Title, "First A");
+}
+
 TEST(MapList, MissingFolderGivesEmptyList) {
   test::TTempDir Dir;
   Dir.Chdir();
