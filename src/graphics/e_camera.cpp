@@ -98,4 +98,38 @@ void UndoTextureScale() {
   ScaleTexture(MakeVector(1 / TextureScale.X, 1 / TextureScale.Y, 1 / TextureScale.Z));
 }
 
+TViewVolume CurrentViewVolume() {
+  float P[16], M[16], C[16];
+  glGetFloatv(GL_PROJECTION_MATRIX, P);
+  glGetFloatv(GL_MODELVIEW_MATRIX, M);
+  // C = P x M, column-major like GL's own.
+  for (int Col = 0; Col < 4; Col++)
+    for (int Row = 0; Row < 4; Row++) {
+      float Sum = 0;
+      for (int k = 0; k < 4; k++) Sum += P[k * 4 + Row] * M[Col * 4 + k];
+      C[Col * 4 + Row] = Sum;
+    }
+  // A point is inside when -w <= x, y, z <= w in clip space: each plane is
+  // the fourth row of C plus or minus one of the first three.
+  TViewVolume V;
+  for (int Axis = 0; Axis < 3; Axis++)
+    for (int Side = 0; Side < 2; Side++) {
+      const float Sign = Side == 0 ? 1.0f : -1.0f;
+      float* Plane = V.Planes[Axis * 2 + Side];
+      for (int k = 0; k < 4; k++) Plane[k] = C[k * 4 + 3] + Sign * C[k * 4 + Axis];
+    }
+  return V;
+}
+
+bool BoxOutside(const TViewVolume& V, const TVector& Low, const TVector& High) {
+  for (const auto& Plane : V.Planes) {
+    // The box's corner farthest along the plane's normal.
+    const float X = Plane[0] >= 0 ? High.X : Low.X;
+    const float Y = Plane[1] >= 0 ? High.Y : Low.Y;
+    const float Z = Plane[2] >= 0 ? High.Z : Low.Z;
+    if (Plane[0] * X + Plane[1] * Y + Plane[2] * Z + Plane[3] < 0) return true;
+  }
+  return false;
+}
+
 }  // namespace quendal

@@ -51,4 +51,17 @@ void ScaleTexture(const TVector& V);
 void UndoTextureTranslation();
 void UndoTextureScale();
 
+// The six planes (a, b, c, d: inside where a x + b y + c z + d >= 0) of the
+// volume the current projection and modelview matrices show, in the
+// modelview's own space.
+struct TViewVolume {
+  float Planes[6][4] = {};
+};
+// Reads the current matrices. The drawing takes it once per frame, after the
+// camera is applied, to skip what lies wholly outside the picture.
+TViewVolume CurrentViewVolume();
+// True when the box from Low to High lies wholly outside one of V's planes:
+// nothing of it can be seen. A box that may show is never called outside.
+bool BoxOutside(const TViewVolume& V, const TVector& Low, const TVector& High);
+
 }  // namespace quendal

@@ -1,5 +1,7 @@
 #include "graphics/e_models.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -12,6 +14,7 @@ namespace quendal {
 uint32_t CubeList = 0;
 uint32_t MouseList = 0;
 uint32_t CellList = 0;
+uint32_t CellDepthLists[4] = {0, 0, 0, 0};
 uint32_t WallList = 0;
 uint32_t ExitList = 0;
 uint32_t SphereList = 0;
@@ -76,24 +79,23 @@ TModelFileResult ReadModelFile(const std::string& FileName, TModelData& Model) {
   return InRange ? mfLoaded : mfRejected;
 }
 
-uint32_t LoadModel(const std::string& FileName) {
-  if (!FileExists(FileName)) return 0;
-  auto Model = std::make_unique<TModelData>();
-  const TModelFileResult Result = ReadModelFile(FileName, *Model);
-  if (Result == mfRejected) return 0;
-  const int Faces = Result == mfLoaded ? Model->FaceCount : 0;
+namespace {
 
+// Compiles the faces of Model for which Keep(face) holds into a new list.
+template <typename TKeep>
+uint32_t CompileFaces(const TModelData& Model, int Faces, TKeep Keep) {
   const GLuint List = glGenLists(1);
   glNewList(List, GL_COMPILE);
   glBegin(GL_TRIANGLES);
   for (int f = 0; f < Faces; f++) {
-    const TModelFace& Face = Model->Faces[f];
+    if (!Keep(f)) continue;
+    const TModelFace& Face = Model.Faces[f];
     for (int c = 2; c >= 0; c--) {
       // A texture coordinate the file does not hold is (0, 0).
       const TVector T =
-          Face.TexCoord[c] < Model->TexCoordCount ? Model->TexCoords[Face.TexCoord[c]] : TVector{};
-      const TVector& N = Model->Normals[Face.Vertex[c]];
-      const TVector& P = Model->Positions[Face.Vertex[c]][0];
+          Face.TexCoord[c] < Model.TexCoordCount ? Model.TexCoords[Face.TexCoord[c]] : TVector{};
+      const TVector& N = Model.Normals[Face.Vertex[c]];
+      const TVector& P = Model.Positions[Face.Vertex[c]][0];
       glTexCoord2d(T.X, T.Y);
       glNormal3f(N.X, N.Y, N.Z);
       glVertex3f(P.X, P.Y, P.Z);
@@ -102,6 +104,37 @@ uint32_t LoadModel(const std::string& FileName) {
   glEnd();
   glEndList();
   return List;
+}
+
+}  // namespace
+
+uint32_t LoadModel(const std::string& FileName) {
+  if (!FileExists(FileName)) return 0;
+  auto Model = std::make_unique<TModelData>();
+  const TModelFileResult Result = ReadModelFile(FileName, *Model);
+  if (Result == mfRejected) return 0;
+  const int Faces = Result == mfLoaded ? Model->FaceCount : 0;
+  return CompileFaces(*Model, Faces, [](int) { return true; });
+}
+
+void LoadModelDepths(const std::string& FileName, float LevelHeight, uint32_t (&Lists)[4]) {
+  for (uint32_t& L : Lists) L = 0;
+  if (!FileExists(FileName)) return;
+  auto Model = std::make_unique<TModelData>();
+  const TModelFileResult Result = ReadModelFile(FileName, *Model);
+  if (Result == mfRejected) return;
+  const int Faces = Result == mfLoaded ? Model->FaceCount : 0;
+  // The level each face starts in: 0 for a face that reaches above one
+  // level's depth, and so on; a face on a level's lower edge belongs to it.
+  std::vector<int> Level(static_cast<size_t>(Faces), 0);
+  for (int f = 0; f < Faces; f++) {
+    float Top = -1e30f;
+    for (int c = 0; c < 3; c++) Top = std::max(Top, Model->Positions[Model->Faces[f].Vertex[c]][0].Z);
+    const float Depth = -Top / LevelHeight;
+    Level[f] = Depth <= 0 ? 0 : static_cast<int>(std::floor(Depth + 1e-3f));
+  }
+  for (int k = 0; k < 4; k++)
+    Lists[k] = CompileFaces(*Model, Faces, [&](int f) { return k == 3 || Level[f] <= k; });
 }
 
 uint32_t BuildCubeList() {
@@ -178,6 +211,7 @@ void LoadModels() {
   CubeList = BuildCubeList();
   MouseList = LoadModel("models/mouse.vfm");
   CellList = LoadModel("models/cell.vfm");
+  LoadModelDepths("models/cell.vfm", CellLevelHeight, CellDepthLists);
   WallList = LoadModel("models/wall.vfm");
   ExitList = LoadModel("models/exit.vfm");
   GLUquadric* Q = gluNewQuadric();

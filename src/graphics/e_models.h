@@ -16,6 +16,9 @@ namespace quendal {
 inline constexpr int ModelCapacity = 2001;       // faces, texture coordinates, vertices
 inline constexpr int PositionSetCapacity = 6;    // position sets per vertex
 inline constexpr int QuadricDetail = 12;         // slices of every quadric, stacks of the sphere
+// One height level (0.5 world units) of the cell model, in model units: the
+// cells are drawn 0.48 times their model's size in height.
+inline constexpr float CellLevelHeight = 0.5f / 0.48f;
 
 // One triangle: three vertex indexes (position and normal), then three
 // texture-coordinate indexes, as the file stores them.
@@ -54,6 +57,13 @@ TModelFileResult ReadModelFile(const std::string& FileName, TModelData& Model);
 // rejected file gives 0, a list name that draws nothing; a file without the
 // magic gives an empty list.
 uint32_t LoadModel(const std::string& FileName);
+// The cell's mesh cut at its height levels: Lists[k] draws, in the file's
+// order, the triangles whose highest corner lies within k + 1 levels of
+// LevelHeight model units below the top (Z = 0); the last list draws them
+// all, like LoadModel's. A cell whose lower levels are hidden behind its
+// neighbours draws only the levels that can be seen. Zeros when the file is
+// missing or rejected.
+void LoadModelDepths(const std::string& FileName, float LevelHeight, uint32_t (&Lists)[4]);
 
 // The overlay's cube: corners at +-1, six faces counter-clockwise from outside.
 uint32_t BuildCubeList();
@@ -68,6 +78,7 @@ void LoadModels();
 extern uint32_t CubeList;    // progress row of the overlay
 extern uint32_t MouseList;   // the aim arrow, pointing along +Y of its own space
 extern uint32_t CellList;    // every cell but walls
+extern uint32_t CellDepthLists[4];  // the cell down to 1, 2, 3 levels, and whole
 extern uint32_t WallList;    // wall cells
 extern uint32_t ExitList;    // the exit's gate
 extern uint32_t SphereList;  // the piece's body

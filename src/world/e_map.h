@@ -52,8 +52,11 @@ class TCell {
   // Moves the drawn height toward the rest height (0.5 x Height, 0.12 lower
   // once visited or triggered) at 0.0004 per millisecond.
   void Update(float dt);
-  // One of the two passes of the cell drawing (solid, or the additive glow).
-  void Draw(bool Glow) const;
+  // One of the two passes of the cell drawing (solid, or the additive glow),
+  // with the body's side drawn down Depth levels (1 to 4, 4 the whole
+  // model). The solid body is closed and opaque: its back faces are culled
+  // unless PlainDrawing is set.
+  void Draw(bool Glow, int32_t Depth = 4) const;
 };
 
 // What the first entry of a cell did, for the caller to make heard and seen:
@@ -132,13 +135,25 @@ class TMap {
   TCell* RandomCell();
   // A random exit, or nullptr when the level has none.
   TCell* RandomExit();
-  // Draws every cell, solid then glow, row by row.
+  // Draws every cell, solid then glow, row by row. Cells wholly outside the
+  // current view are skipped, and each cell's side is drawn only as deep as
+  // its lowest neighbour leaves it open to the view (the whole model at the
+  // edge of the grid), unless PlainDrawing is set.
   void Draw() const;
+  // How many levels of the cell's side at (Row, Col) can show (1 to 4): its
+  // drawn height above the lowest of its eight neighbours, with a margin for
+  // the view down the gaps between the cells; 4 at the edge of the grid.
+  int32_t SeenDepth(int32_t Row, int32_t Col) const;
 
  private:
   // Points Exits at this map's own exit cells, in row-major order.
   void CollectExits();
 };
+
+// The plain drawing: every cell, every face, the whole model, with nothing
+// skipped. The tests draw it to check that the savings do not change the
+// picture.
+extern bool PlainDrawing;
 
 // The character at position 5 x Col + K + 3 (counting from 1) of an
 // upper-cased row line; a blank beyond the end of the line.

@@ -3,6 +3,7 @@
 // its marker or exit model.
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "common/e_clock.h"
@@ -15,7 +16,18 @@
 
 namespace quendal {
 
+bool PlainDrawing = false;
+
 namespace {
+
+// How far the cells' drawing reaches from the cell's anchor: across (the glow
+// shell and the exit's gate), below (the solid body's foot) and above (the
+// exit's gate on a highlighted cell, the wall's spikes).
+constexpr float ReachAcross = 0.6f, ReachBelow = 2.3f, ReachAbove = 1.7f;
+// How far down a cell's side can be seen between it and a neighbour of the
+// same height, with room for a highlighted cell's lift.
+constexpr float GapView = 0.45f;
+constexpr float LevelRise = 0.5f;  // one height level in world units
 
 // The cell's own colour: the last row of the table that applies wins.
 TColor CellColor(const TCell& C) {
@@ -50,7 +62,7 @@ void SetBrightColor(const TColor& Color, float Brightness) {
 
 }  // namespace
 
-void TCell::Draw(bool Glow) const {
+void TCell::Draw(bool Glow, int32_t Depth) const {
   glPushMatrix();
   // The reflection circles over each cell with a phase of its own.
   TranslateTexture(MakeVector(std::cos(30 * Position.Y + AnimPhase),
@@ -71,7 +83,15 @@ void TCell::Draw(bool Glow) const {
     glTranslatef(0, 0, 0.2f);
   }
   SetBrightColor(CellColor(*this), Brightness);
-  glCallList(Kind == ckWall ? WallList : CellList);
+  const bool Cull = !Glow && !PlainDrawing;
+  if (Cull) glEnable(GL_CULL_FACE);
+  if (Kind == ckWall)
+    glCallList(WallList);
+  else if (Depth < 4 && !PlainDrawing && CellDepthLists[0])
+    glCallList(CellDepthLists[Depth < 1 ? 0 : Depth - 1]);
+  else
+    glCallList(CellList);
+  if (Cull) glDisable(GL_CULL_FACE);
 
   glBlendFunc(GL_SRC_ALPHA, GL_ONE);
   if (!Glow && (Kind == ckLower || Kind == ckRaise || Kind == ckClear)) {
@@ -90,17 +110,51 @@ void TCell::Draw(bool Glow) const {
   glPopMatrix();
 }
 
+int32_t TMap::SeenDepth(int32_t Row, int32_t Col) const {
+  // A side shows only toward an eye beyond its plane (rows run along X,
+  // columns along Y); what is below the neighbours on the sides that show,
+  // and on the corners between them, is hidden.
+  const TVector& P = Cells[Row][Col].Position;
+  const TVector& Eye = Camera.Eye;
+  const int32_t RowSides[2] = {Eye.X < P.X ? -1 : 0, Eye.X > P.X ? 1 : 0};
+  const int32_t ColSides[2] = {Eye.Y < P.Y ? -1 : 0, Eye.Y > P.Y ? 1 : 0};
+  float Lowest = P.Z;
+  for (int32_t dr = -1; dr <= 1; dr++)
+    for (int32_t dc = -1; dc <= 1; dc++) {
+      const bool RowSeen = dr == 0 || dr == RowSides[0] || dr == RowSides[1];
+      const bool ColSeen = dc == 0 || dc == ColSides[0] || dc == ColSides[1];
+      // The side facing (dr, dc), or a corner next to a side that shows.
+      if (!(RowSeen && ColSeen) && !(dr != 0 && dc != 0 && (RowSeen || ColSeen))) continue;
+      const int32_t r = Row + dr, c = Col + dc;
+      if (r < 0 || c < 0 || r > RowHigh || c > ColHigh) return 4;  // open to the view
+      Lowest = std::min(Lowest, Cells[r][c].Position.Z);
+    }
+  const float Open = P.Z - Lowest + GapView;
+  return std::clamp(static_cast<int32_t>(std::ceil(Open / LevelRise)), 1, 4);
+}
+
 void TMap::Draw() const {
   BindTexture(MetalTexture);
-  for (const auto& Row : Cells)
-    for (const TCell& C : Row) {
+  const TViewVolume View = CurrentViewVolume();
+  for (int32_t r = 0; r <= RowHigh; r++)
+    for (int32_t c = 0; c <= ColHigh; c++) {
+      const TCell& C = Cells[r][c];
+      int32_t Depth = 4;
+      if (!PlainDrawing) {
+        const TVector& P = C.Position;
+        if (BoxOutside(View,
+                       MakeVector(P.X - ReachAcross, P.Y - ReachAcross, P.Z - ReachBelow),
+                       MakeVector(P.X + ReachAcross, P.Y + ReachAcross, P.Z + ReachAbove)))
+          continue;
+        Depth = SeenDepth(r, c);
+      }
       glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
       glEnable(GL_DEPTH_TEST);
       glDepthFunc(GL_LEQUAL);
-      C.Draw(false);
+      C.Draw(false, Depth);
       glBlendFunc(GL_SRC_ALPHA, GL_ONE);
       glDepthFunc(GL_LESS);
-      C.Draw(true);
+      C.Draw(true, Depth);
     }
 }
 

@@ -36,14 +36,24 @@ void TParticlesEngine::Draw() const {
   glDisable(GL_CULL_FACE);
   glEnable(GL_TEXTURE_2D);
   BindTexture(StarTexture);
+  const TViewVolume View = CurrentViewVolume();
   for (const TParticle& P : Items) {
     if (P.Life <= 0 || !P.Cell) continue;
     const TCell& C = *P.Cell;
+    const float Scale = 1.5f * P.Life / 3000;
+    // The star's centre; its corners lie Scale from it. One wholly outside
+    // the view adds nothing to the picture.
+    TVector Centre = MakeVector(C.Position.X, C.Position.Y, C.Position.Z + 0.5f);
+    if (P.OnExit)
+      Centre = MakeVector(Centre.X + P.Offset.X, Centre.Y + P.Offset.Y, Centre.Z + P.Offset.Z);
+    if (!PlainDrawing &&
+        BoxOutside(View, MakeVector(Centre.X - Scale, Centre.Y - Scale, Centre.Z - Scale),
+                   MakeVector(Centre.X + Scale, Centre.Y + Scale, Centre.Z + Scale)))
+      continue;
     ApplyColor(ParticleColor(*Map, C, P.Alpha));
     glPushMatrix();
     glTranslatef(C.Position.X, C.Position.Y, C.Position.Z + 0.5f);
     if (P.OnExit) glTranslatef(P.Offset.X, P.Offset.Y, P.Offset.Z);
-    const float Scale = 1.5f * P.Life / 3000;
     glScalef(Scale, Scale, Scale);
     DrawBillboard();
     glPopMatrix();

@@ -1,0 +1,216 @@
+// What the world drawing leaves out to save work, and that it never leaves
+// out anything that shows: cells wholly outside the view, the levels of a
+// cell's side hidden behind its neighbours, the back faces of the solid
+// bodies. Geometry is captured in feedback mode, after clipping and culling.
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "gl_context.h"
+#include "gl_feedback.h"
+#include "graphics/e_camera.h"
+#include "graphics/e_models.h"
+#include "graphics/e_textures.h"
+#include "world/e_level.h"
+#include "shell/e_render.h"
+#include "graphics/e_screen.h"
+#include "test_support.h"
+#include "world/e_map.h"
+
+using namespace quendal;
+using namespace quendal::test;
+
+namespace {
+
+// A Rows x Cols level of plain cells of height 1 but for the given cells.
+std::string Field(int Rows, int Cols, const std::vector<std::tuple<int, int, int>>& Heights) {
+  std::ostringstream Out;
+  Out << "Field\nflat\n10\n0\n" << Rows << " " << Cols << "\n--\n";
+  for (int r = 0; r < Rows; r++) {
+    Out << " ";
+    for (int c = 0; c < Cols; c++) {
+      int H = 1;
+      for (const auto& [Row, Col, Height] : Heights)
+        if (Row == r && Col == c) H = Height;
+      Out << "  " << H << (r == 0 && c == 0 ? "P" : ".") << "0";
+    }
+    Out << "\n";
+  }
+  return Out.str();
+}
+
+class ViewSavings : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(GL.Ok());
+    Previous = std::filesystem::current_path();
+    std::filesystem::current_path(RunDir());
+    Screen.Width = 400;
+    Screen.Height = 300;
+    Screen.Aspect = 400.0f / 300;
+    LoadModels();
+    LoadTextures();
+    glDisable(GL_LIGHTING);
+    PlainDrawing = false;
+  }
+  void TearDown() override {
+    PlainDrawing = false;
+    Map.reset();
+    std::filesystem::current_path(Previous);
+  }
+  void Load(int Rows, int Cols, const std::vector<std::tuple<int, int, int>>& Heights = {}) {
+    Map = std::make_unique<TMap>();
+    Map->LoadFromFile(Dir.Write("field.txt", Field(Rows, Cols, Heights)));
+    ASSERT_TRUE(Map->HasGrid());
+    for (auto& Row : Map->Cells)
+      for (TCell& C : Row) C.Position.Z = 0.5f * C.Height;
+  }
+  // The game's camera over Focus, as the frame applies it.
+  void GameView(TVector Focus) {
+    glViewport(0, 0, 400, 300);
+    Camera.Focus = Focus;
+    SetPerspective(Camera);
+    ApplyCamera(Camera);
+  }
+  TGLContext GL{400, 300};
+  TTempDir Dir;
+  std::filesystem::path Previous;
+};
+
+}  // namespace
+
+// Every cell the box test calls outside draws nothing in the real view, and
+// the test does call many cells of a large field outside.
+TEST_F(ViewSavings, CellsCalledOutsideTheViewDrawNothing) {
+  Load(40, 40);
+  GameView(MakeVector(4, 4, 0.5f));
+  const TViewVolume View = CurrentViewVolume();
+  int Outside = 0, Inside = 0;
+  for (int r = 0; r < 40; r += 3)
+    for (int c = 0; c < 40; c += 3) {
+      const TCell& C = Map->Cell(r, c);
+      const TVector& P = C.Position;
+      const bool Out = BoxOutside(View, MakeVector(P.X - 0.6f, P.Y - 0.6f, P.Z - 2.3f),
+                                  MakeVector(P.X + 0.6f, P.Y + 0.6f, P.Z + 1.7f));
+      const auto Ps = CapturePolygons([&] {
+        C.Draw(false);
+        C.Draw(true);
+      });
+      if (Out) {
+        Outside++;
+        EXPECT_TRUE(Ps.empty()) << r << "," << c;
+      } else {
+        Inside++;
+      }
+    }
+  EXPECT_GT(Outside, 40);
+  EXPECT_GT(Inside, 40);
+  // The whole map skips those cells: fewer polygons than the plain drawing,
+  // which sends every cell.
+  const size_t Saved = CapturePolygons([&] { Map->Draw(); }).size();
+  PlainDrawing = true;
+  const size_t Plain = CapturePolygons([&] { Map->Draw(); }).size();
+  EXPECT_LT(Saved, Plain);
+}
+
+TEST_F(ViewSavings, BoxTestAgainstTheGameCamera) {
+  GameView(MakeVector(10, 10, 0));
+  const TViewVolume View = CurrentViewVolume();
+  const struct {
+    TVector Low, High;
+    bool Outside;
+  } Cases[] = {
+      {{9.5f, 9.5f, -0.5f}, {10.5f, 10.5f, 0.5f}, false},   // at the focus
+      {{-20, -20, -1}, {-19, -19, 0}, true},                // behind the eye
+      {{60, -40, -1}, {61, -39, 0}, true},                  // far to the side
+      {{-200, 9.5f, -1}, {200, 10.5f, 0}, false},           // a long bar through the view
+      {{9.5f, 9.5f, 500}, {10.5f, 10.5f, 501}, true},       // high above
+  };
+  for (const auto& C : Cases)
+    EXPECT_EQ(BoxOutside(View, C.Low, C.High), C.Outside)
+        << C.Low.X << " " << C.Low.Y << " " << C.Low.Z;
+}
+
+// A side shows as deep as the lowest neighbour on the sides that face the
+// camera (which looks from lower rows and columns) and on the corners next to
+// them leaves it open; the grid's edge on those sides shows the whole side.
+TEST_F(ViewSavings, SeenDepthFollowsTheNeighboursTowardTheCamera) {
+  const struct {
+    int Row, Col, Height;  // one cell changed from height 1
+    int AtRow, AtCol;      // the cell asked about
+    int Depth;
+  } Cases[] = {
+      {5, 5, 1, 5, 5, 1},  // flat ground: the top level only
+      {4, 5, 0, 5, 5, 2},  // the row in front one level lower
+      {5, 4, 0, 5, 5, 2},  // the column in front one level lower
+      {4, 4, 0, 5, 5, 2},  // the front corner
+      {6, 5, 0, 5, 5, 1},  // behind: hidden from the camera
+      {5, 6, 0, 5, 5, 1},
+      {5, 5, 4, 5, 5, 4},  // three levels above the ground around it
+      {5, 5, 3, 5, 5, 3},
+      {5, 5, 1, 0, 5, 4},  // the edge toward the camera
+      {6, 6, 0, 5, 5, 1},  // the far corner
+      {6, 4, 0, 5, 5, 2},  // a side corner: the chamfer between a front and a back side
+  };
+  for (const auto& C : Cases) {
+    Load(10, 10, {{C.Row, C.Col, C.Height}});
+    GameView(MakeVector(-5, -5, 0.5f));  // the eye far below every row and column
+    EXPECT_EQ(Map->SeenDepth(C.AtRow, C.AtCol), C.Depth)
+        << C.Row << "," << C.Col << " at height " << C.Height;
+  }
+  // Seen from the other side, the other neighbours count.
+  Load(10, 10, {{6, 5, 0}});
+  Camera.Eye = MakeVector(20, 20, 30);
+  EXPECT_EQ(Map->SeenDepth(5, 5), 2);
+}
+
+// The depth lists draw the top of the cell model down to 1, 2, 3 levels,
+// each a part of the next, and the last all of it; in a side view (window Y
+// is model Z, 40 pixels a model unit) none reaches below its depth.
+TEST_F(ViewSavings, DepthListsCutTheCellModelAtItsLevels) {
+  ASSERT_NE(CellDepthLists[0], 0u);
+  glViewport(0, 0, 400, 300);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(-5, 5, -6, 1.5, -10, 10);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glRotatef(-90, 1, 0, 0);
+  const float PixelsPerUnit = 300 / 7.5f;
+  size_t Before = 0;
+  for (int k = 0; k < 4; k++) {
+    const auto Ps = CapturePolygons([&] { glCallList(CellDepthLists[k]); });
+    EXPECT_GT(Ps.size(), Before) << k;
+    Before = Ps.size();
+    float Lowest = 1e9f;
+    for (const auto& P : Ps)
+      for (const auto& V : P.Vertices) Lowest = std::min(Lowest, V.Y);
+    // Window Y 0 is model Z -6; model Z = Y / PixelsPerUnit - 6.
+    const float LowestZ = Lowest / PixelsPerUnit - 6;
+    EXPECT_GE(LowestZ, -(k + 1) * CellLevelHeight - 0.01f) << k;
+    if (k < 3) {
+      EXPECT_LT(LowestZ, -k * CellLevelHeight - 0.5f) << k;  // reaches into its level
+    }
+  }
+  EXPECT_EQ(Before, CapturePolygons([&] { glCallList(CellList); }).size());
+}
+
+// The solid body culls its back faces; the additive glow shell, whose far
+// side shows through, does not; the plain drawing culls nothing.
+TEST_F(ViewSavings, OnlyTheSolidPassCullsBackFaces) {
+  Load(3, 3);
+  GameView(MakeVector(1, 1, 0.5f));
+  const TCell& C = Map->Cell(1, 1);
+  const size_t Solid = CapturePolygons([&] { C.Draw(false); }).size();
+  const size_t Glow = CapturePolygons([&] { C.Draw(true); }).size();
+  PlainDrawing = true;
+  const size_t PlainSolid = CapturePolygons([&] { C.Draw(false); }).size();
+  const size_t PlainGlow = CapturePolygons([&] { C.Draw(true); }).size();
+  EXPECT_LT(Solid, PlainSolid * 3 / 4);
+  EXPECT_EQ(Glow, PlainGlow);
+  EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
+}
