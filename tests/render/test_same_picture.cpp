@@ -178,13 +178,13 @@ TEST_F(SamePicture, BenchmarkLevelsAtStartAndInPlay) {
     SCOPED_TRACE(C.Name);
     Start(C);
     Play->Step(60);  // the grid grows out of the ground
-    Play->MoveMouse(QuadrantPoint(THopDirection::ColPlus));
+    Play->MoveMouse(QuadrantPoint(THop::ColPlus));
     Check(std::string(C.Name) + "_start");
 
-    std::vector<THopDirection> Hops;
+    std::vector<THop> Hops;
     ASSERT_TRUE(ParsePath(C.Path, Hops));
-    for (THopDirection D : Hops) ASSERT_TRUE(Play->Hop(D).Landed) << HopName(D);
-    Play->MoveMouse(QuadrantPoint(THopDirection::RowPlus));
+    for (THop D : Hops) ASSERT_TRUE(Play->Hop(D).Landed) << HopText(D);
+    Play->MoveMouse(QuadrantPoint(THop::RowPlus));
     Play->Step(240);  // stars come out
     Check(std::string(C.Name) + "_middle");
     Play.reset();
