@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "rooms.h"
 #include "solver.h"
 #include "world/e_map.h"
 
@@ -79,6 +80,24 @@ void RegisterShippedLevels() {
         ->Unit(benchmark::kMillisecond);
     Levels.push_back(std::move(Level));
   }
+
+  // The open rooms, sizes 6 to 12.
+  for (int Side = 6; Side <= 12; Side++)
+    for (const auto& [Raises, Extra] :
+         {std::pair{2, TRoomExtra::None}, std::pair{3, TRoomExtra::None},
+          std::pair{4, TRoomExtra::None}, std::pair{2, TRoomExtra::Lower},
+          std::pair{2, TRoomExtra::Clear}}) {
+      const std::string Title = RoomName(Side, Raises, Extra);
+      const auto File = std::filesystem::temp_directory_path() / ("quendal-bench-" + Title);
+      std::ofstream(File) << RoomText(Side, Raises, Extra);
+      auto Level = std::make_unique<TMap>();
+      Level->LoadFromFile(File.string());
+      std::filesystem::remove(File);
+      const std::string Name = "Rooms/" + Title;
+      benchmark::RegisterBenchmark(Name.c_str(), SolveLevel, std::cref(*Level))
+          ->Unit(benchmark::kMillisecond)->Iterations(1);
+      Levels.push_back(std::move(Level));
+    }
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include "common/e_files.h"
 #include "headless_play.h"
+#include "rooms.h"
 #include "solve_tool.h"
 #include "solver.h"
 #include "test_support.h"
@@ -225,6 +226,71 @@ TEST(Solver, AgreesWithAnExhaustiveSearchOnRandomLevels) {
   EXPECT_GT(Winnable, 750);
   EXPECT_GT(TooLow, 150);
   EXPECT_GT(Unreachable, 150);
+}
+
+// Open rooms of up to 3 x 4 cells at height 1 with a raised exit that raise
+// cells must lift the way to, and now and then a lower or a clear cell: the
+// case where the bound leans on the cells every way must land on, and where
+// clear cells wipe visits the search has merged.
+std::string RandomRoom(std::mt19937& Random) {
+  auto Pick = [&Random](int Low, int High) {
+    return std::uniform_int_distribution<int>(Low, High)(Random);
+  };
+  const int Rows = Pick(2, 3), Cols = Pick(3, 4);
+  std::vector<std::string> Cells(static_cast<size_t>(Rows * Cols), "1.0");
+  Cells[0] = "1P0";
+  const int Exit = Rows * Cols - 1;
+  Cells[Exit] = std::to_string(Pick(2, 4)) + "E0";
+  std::vector<TArea> Areas;
+  const int Specials = Pick(1, 3);
+  const char Kinds[] = "RRDCC";
+  for (int k = 0; k < Specials; k++) {
+    const int At = Pick(1, Exit - 1);
+    const int r = Pick(0, Rows - 1), c = Pick(0, Cols - 1);
+    Areas.push_back(TArea{r, c, r + Pick(0, 2), c + Pick(0, 3)});
+    Cells[At] = std::string("1") + Kinds[Pick(0, 4)] + std::to_string(k + 1);
+  }
+  std::vector<std::string> Lines;
+  for (int r = 0; r < Rows; r++) {
+    std::string Line;
+    for (int c = 0; c < Cols; c++) Line += Cells[r * Cols + c] + " ";
+    Lines.push_back(Line);
+  }
+  return LevelText(Pick(2, 9), Areas, Lines);
+}
+
+TEST(Solver, AgreesWithAnExhaustiveSearchInOpenRooms) {
+  TTempDir Dir;
+  std::mt19937 Random(917);
+  int Won = 0, WithClear = 0;
+  for (int i = 0; i < 1500; i++) {
+    const std::string Text = RandomRoom(Random);
+    const TMap Level = LoadLevel(Dir.Write("room.txt", Text));
+    const TSolution S = Solve(Level);
+    const int32_t Expected = ExhaustiveBest(Level);
+    ASSERT_TRUE(S.BestProven) << Text;
+    ASSERT_EQ(S.Best, Expected) << Text;
+    if (Expected < 0) continue;
+    bool Replayed = false;
+    EXPECT_EQ(ReplayOnRules(Level, S.Path, Replayed), S.Best) << Text;
+    Won += S.Verdict == TVerdict::Won;
+    WithClear += Text.find('C') != std::string::npos;
+  }
+  EXPECT_GT(Won, 500);
+  EXPECT_GT(WithClear, 300);
+}
+
+// The generated benchmark rooms, small enough for the exhaustive search.
+TEST(Solver, AgreesWithAnExhaustiveSearchOnSmallBenchmarkRooms) {
+  TTempDir Dir;
+  for (const TRoomExtra Extra : {TRoomExtra::None, TRoomExtra::Lower, TRoomExtra::Clear}) {
+    const std::string Text = RoomText(4, 2, Extra);
+    const TMap Level = LoadLevel(Dir.Write("room.txt", Text));
+    const TSolution S = Solve(Level);
+    ASSERT_TRUE(S.BestProven) << Text;
+    EXPECT_EQ(S.Best, ExhaustiveBest(Level)) << Text;
+    EXPECT_EQ(S.Verdict, TVerdict::Won) << Text;
+  }
 }
 
 // -------------------------------------------------------------- the bound

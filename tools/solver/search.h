@@ -22,6 +22,13 @@ namespace quendal::search {
 inline constexpr uint32_t None = std::numeric_limits<uint32_t>::max();
 inline constexpr int32_t Infinite = std::numeric_limits<int32_t>::max();
 inline constexpr int32_t MaxStoredHeight = 32767;  // heights are kept in 16 bits
+// More cells than this that every way to an exit lands on are left out of
+// the bound's tree (fewer terminals only weaken it); its table grows as 2 to
+// this power.
+inline constexpr size_t MaxMarkerTerminals = 3;
+// After this many trees, the tree is left out if it raised the bound of
+// fewer than one state in 50 taken from the queue.
+inline constexpr uint64_t TreeTrial = 4000;
 
 inline size_t WordsFor(size_t Bits) { return (Bits + 63) / 64; }
 inline bool TestBit(const uint64_t* Words, size_t Bit) {
@@ -57,6 +64,7 @@ class TSearch {
     uint32_t Depth;
     uint32_t Node;
     bool Goal;
+    bool Rough = false;  // Bound is the quick one; the tree may raise it
   };
   struct TLater {
     // The queue's top is the smallest bound; at equal bounds exit entries
@@ -92,10 +100,40 @@ class TSearch {
   uint32_t FindOrAddConfig(bool& Added);
   const uint64_t* KeyOf(uint32_t Config) const { return &Keys[Config * KeyWords]; }
   const uint64_t* VisitsOf(uint32_t Node) const { return &Visits[Node * VWords]; }
-  // The lower bound on the count at the exit of the state in Scratch, with
-  // the piece on Cell; Infinite when no unused exit is within reach. Sets
-  // LastAhead.
-  int32_t LowerBound(int32_t Cell);
+  // A lower bound on the count at the exit of the state in Scratch, with
+  // the piece on Cell in the arrangement Config (None when not yet known);
+  // Infinite when no unused exit is within reach. Sets LastAhead.
+  // WithTree: the tree over the cells every way lands on (costly), else
+  // only the walk to the nearest exit.
+  int32_t LowerBound(int32_t Cell, uint32_t Config, bool WithTree);
+  // The fewest cells of weight 1 that a connected set of cells holding Root,
+  // one cell of each group of Groups and a cell of the last group must have
+  // (a node-weighted Steiner tree, walls and blocked cells left out); Weight
+  // per cell is 0 or 1. Infinite when no such set exists.
+  // RootDist already holds the distances from Root with Weight when
+  // RootDistReady. Nearest: the cost of the walk to the last group alone.
+  int32_t SteinerCost(int32_t Root, const std::vector<std::vector<int32_t>>& Groups,
+                      const std::vector<uint8_t>& Weight, bool RootDistReady,
+                      int32_t& Nearest);
+  // The fewest weight-1 cells on a walk from Root to one of Targets.
+  int32_t NearestCost(int32_t Root, const std::vector<int32_t>& Targets,
+                      const std::vector<uint8_t>& Weight);
+  // Fills Into with the fewest weight-1 cells on a walk from the cells of
+  // Sources to each cell (the sources' own weights counted).
+  void Distances(const std::vector<int32_t>& Sources, const std::vector<uint8_t>& Weight,
+                 int32_t* Into);
+  // Relaxes the table Into (one value per cell) so that no cell's value can
+  // be lowered by a walk from another: Into[u] <= Into[v] + Weight[u].
+  void Relax(const std::vector<uint8_t>& Weight, int32_t* Into);
+  // After phase 1: for each arrangement, the cells that every series of hops
+  // from it to an exit entry lands on (Must).
+  // Wipes, in Scratch, the visits that a clear cell still to fire on every
+  // way to an exit will wipe anyway: no exit can be entered before it fires,
+  // so they change nothing that matters, and states that differ only there
+  // become one.
+  void SweepDoomed(uint32_t Config);
+  void FindMustFire(const std::vector<std::vector<uint32_t>>& Into,
+                    const std::vector<uint8_t>& EntersExit);
   // What a walk toward an unused exit costs: a new visit that will last, any
   // new visit, a visit on the last leg after the last clear, or each hop
   // (to an exit, or to an unfired clear cell).
@@ -124,7 +162,7 @@ class TSearch {
   uint32_t RootConfig = None;
   int32_t RootCount = 0;
   std::vector<uint64_t> RootVisits;
-  std::vector<int32_t> PlainCells, SpecialCells, MutableCells;
+  std::vector<int32_t> PlainCells, SpecialCells, MutableCells, ExitIndex;
   std::vector<int32_t> ClearCells;                // cells of kind ckClear
   std::vector<std::vector<int32_t>> ClearPlains;  // per clear cell: the plain cells of its area
   size_t TWords = 0, HWords = 0, VWords = 0, KeyWords = 0;
@@ -134,6 +172,29 @@ class TSearch {
   uint32_t ConfigCount = 0;
   std::vector<uint8_t> Live;  // phase 1: an exit can still be entered from it
   bool LiveKnown = false;
+  std::vector<uint32_t> Succ;  // phase 1: 4 per arrangement, where its hops lead (or None)
+  // Per arrangement of phase 1, MWords: the watched cells that every series
+  // of hops from it to an exit entry lands on.
+  std::vector<uint64_t> Must;
+  std::vector<int32_t> Watched, WatchBit;  // the cells watched; per cell its bit or -1
+  size_t MWords = 0;
+  uint32_t MustCount = 0;
+  bool MustKnown = false;
+  bool UseTree = true;
+  std::vector<uint32_t> TargetMark;
+  uint32_t TargetNow = 0;
+  uint64_t TreeTried = 0, TreeHelped = 0;
+  std::vector<uint8_t> WeightScratch;
+  std::vector<int32_t> MustCells;
+  // Per cell: the raise and the lower cells (indices into SpecialCells)
+  // whose areas hold it.
+  std::vector<std::vector<int32_t>> RaisersOf, LowerersOf;
+  std::vector<int32_t> HeightMax;  // per state: a cell's height if every raise over it fired
+  std::vector<uint8_t> Blocked;  // per state: a cell no future hop can land on
+  std::vector<uint8_t> WeightLasting, WeightAll;
+  std::vector<int32_t> Table, RootDist;
+  std::vector<std::vector<int32_t>> Buckets, Groups;
+  std::vector<int32_t> Queue01;
 
   std::vector<TNode> Nodes;
   std::vector<uint64_t> Visits;             // VWords per node

@@ -1,5 +1,6 @@
 // The packed states of the solver and the lower bound that orders them.
 #include <algorithm>
+#include <cstdlib>
 
 #include "search.h"
 
@@ -19,6 +20,7 @@ bool TSearch::Prepare(TSolution& Result) {
     } else if (C.Kind != ckWall) {
       SpecialCells.push_back(i);
     }
+    if (C.Kind == ckExit) ExitIndex.push_back(i);
     if (C.Kind == ckRaise || C.Kind == ckLower) {
       Reshapers++;
       for (int32_t r = std::max(C.Area.Row1, 0); r <= std::min(C.Area.Row2, Base.RowHigh); r++)
@@ -32,6 +34,21 @@ bool TSearch::Prepare(TSolution& Result) {
   }
   for (int32_t i = 0; i < CellCount; i++)
     if (Mutable[i]) MutableCells.push_back(i);
+  RaisersOf.assign(CellCount, {});
+  LowerersOf.assign(CellCount, {});
+  HeightMax.assign(CellCount, 0);
+  for (size_t k = 0; k < SpecialCells.size(); k++) {
+    const TCell& C = Base.Cell(SpecialCells[k] / Cols, SpecialCells[k] % Cols);
+    if (C.Kind != ckRaise && C.Kind != ckLower) continue;
+    auto& Of = C.Kind == ckRaise ? RaisersOf : LowerersOf;
+    for (int32_t r = std::max(C.Area.Row1, 0); r <= std::min(C.Area.Row2, Base.RowHigh); r++)
+      for (int32_t c = std::max(C.Area.Col1, 0); c <= std::min(C.Area.Col2, Base.ColHigh); c++)
+        Of[r * Cols + c].push_back(static_cast<int32_t>(k));
+  }
+  Blocked.assign(CellCount, 0);
+  TargetMark.assign(CellCount, 0);
+  WeightLasting.assign(CellCount, 0);
+  WeightAll.assign(CellCount, 0);
   for (const int32_t i : SpecialCells) {
     const TCell& C = Base.Cell(i / Cols, i % Cols);
     if (C.Kind != ckClear) continue;
@@ -163,8 +180,8 @@ int32_t TSearch::Walk(const std::vector<int32_t>& From, TWalk Kind, uint32_t Cle
       const int32_t nr = r + dR[d], nc = c + dC[d];
       if (!Scratch.InGrid(nr, nc)) continue;
       const TCell& Next = Scratch.Cell(nr, nc);
-      if (Next.Kind == ckWall) continue;
       const int32_t n = nr * Cols + nc;
+      if (Blocked[n] && !(Next.Kind == ckExit && !Next.Triggered && HeightMax[n] >= 1)) continue;
       int32_t Cost = 0;
       if (Kind == TWalk::HopsToExit || Kind == TWalk::HopsToClear) {
         Cost = 1;
@@ -190,7 +207,7 @@ int32_t TSearch::Walk(const std::vector<int32_t>& From, TWalk Kind, uint32_t Cle
   return Infinite;
 }
 
-int32_t TSearch::LowerBound(int32_t Start) {
+int32_t TSearch::LowerBound(int32_t Start, uint32_t Config, bool WithTree) {
   // Cells that an unfired clear cell may still reset: their visits may not
   // last. Stamp holds Clearable for them (and Clearable + 1 for the unfired
   // clear cells themselves, the targets of the hop count below).
@@ -204,25 +221,107 @@ int32_t TSearch::LowerBound(int32_t Start) {
     Clears.push_back(i);
   }
   for (const int32_t i : Clears) Stamp[i] = Clearable + 1;
+
+  // Cells no hop can ever land on again: walls, and cells too low even if
+  // every raise cell still to fire over them fired. Unused exits are left
+  // out too: a walk ends at the first one it enters, by a last hop from a
+  // neighbour that can stand high enough (the exit group below).
+  for (int32_t i = 0; i < CellCount; i++) {
+    const TCell& C = Scratch.Cell(i / Cols, i % Cols);
+    int32_t Highest = C.Height;
+    for (const int32_t k : RaisersOf[i]) {
+      const int32_t m = SpecialCells[k];
+      if (!Scratch.Cell(m / Cols, m % Cols).Triggered) Highest++;
+    }
+    HeightMax[i] = Highest;
+    Blocked[i] = C.Kind == ckWall || Highest < 1 || (C.Kind == ckExit && !C.Triggered);
+  }
+  Blocked[Start] = 0;
   int32_t Lasting = 0;
-  for (const int32_t i : PlainCells)
-    if (Stamp[i] != Clearable && Scratch.Cell(i / Cols, i % Cols).Visited) Lasting++;
+  for (const int32_t i : PlainCells) {
+    const TCell& C = Scratch.Cell(i / Cols, i % Cols);
+    const bool Clearing = Stamp[i] == Clearable;
+    if (C.Visited && !Clearing) Lasting++;
+    WeightLasting[i] = !C.Visited && !Clearing;
+    WeightAll[i] = !C.Visited;
+  }
+
+  // The cells that every way from here to an exit lands on: their new
+  // visits count for certain, so the tree below gets them for free; the
+  // farthest few of them, and the unused exits, are its terminals.
+  auto& Terms = Groups;
+  Terms.clear();
+  MustCells.clear();
+  if (MustKnown && Config != None && Config < MustCount) {
+    const uint64_t* Needed = &Must[static_cast<size_t>(Config) * MWords];
+    for (size_t k = 0; k < Watched.size(); k++)
+      if (TestBit(Needed, k) && !Blocked[Watched[k]]) MustCells.push_back(Watched[k]);
+  }
+  int32_t SureLasting = 0, SureAll = 0;
+  for (const int32_t i : MustCells) {
+    SureLasting += WeightLasting[i];
+    SureAll += WeightAll[i];
+    WeightLasting[i] = WeightAll[i] = 0;
+  }
+  const bool Tree = WithTree && !MustCells.empty();
+  if (Tree) {
+    RootDist.resize(static_cast<size_t>(CellCount));
+    const std::vector<int32_t> RootOnly{Start};
+    Distances(RootOnly, WeightLasting, RootDist.data());
+    std::vector<int32_t> Order = MustCells;
+    std::sort(Order.begin(), Order.end(), [this](int32_t A, int32_t B) {
+      return RootDist[A] != RootDist[B] ? RootDist[A] > RootDist[B] : A < B;
+    });
+    // Cells next to each other add little: take the farthest, then keep
+    // only cells that are not neighbours of one taken.
+    for (const int32_t i : Order) {
+      if (Terms.size() >= MaxMarkerTerminals) break;
+      bool Near = false;
+      for (const auto& T : Terms)
+        if (std::abs(T[0] / Cols - i / Cols) + std::abs(T[0] % Cols - i % Cols) <= 1) Near = true;
+      if (!Near) Terms.push_back({i});
+    }
+  }
+  std::vector<int32_t> ExitCells;
+  for (const int32_t e : ExitIndex) {
+    const TCell& Exit = Scratch.Cell(e / Cols, e % Cols);
+    if (Exit.Triggered || HeightMax[e] < 1) continue;
+    int32_t Lowest = Exit.Height;
+    for (const int32_t k : LowerersOf[e]) {
+      const int32_t m = SpecialCells[k];
+      if (!Scratch.Cell(m / Cols, m % Cols).Triggered) Lowest--;
+    }
+    const int32_t r = e / Cols, c = e % Cols;
+    static constexpr int32_t dR[] = {1, 0, -1, 0};
+    static constexpr int32_t dC[] = {0, 1, 0, -1};
+    for (int d = 0; d < 4; d++) {
+      const int32_t nr = r + dR[d], nc = c + dC[d];
+      if (!Scratch.InGrid(nr, nc)) continue;
+      const int32_t n = nr * Cols + nc;
+      if (!Blocked[n] && HeightMax[n] + 1 >= Lowest) ExitCells.push_back(n);
+    }
+  }
+  if (ExitCells.empty()) return Infinite;
+  Terms.push_back(std::move(ExitCells));
 
   // Three bounds, each of which the count at the exit cannot beat:
-  //  - the lasting visits and the fewest lasting new ones on a walk from here;
+  //  - the lasting visits and the fewest lasting new ones on a walk from here
+  //    over every terminal;
   //  - if no clear cell fires again: every visit now, and the fewest new ones;
   //  - if one does, the last to fire starts a leg to the exit on which every
   //    plain cell ends up visited: the lasting visits and the cheapest leg.
   // The first always holds, and one of the other two must.
   const std::vector<int32_t> Here{Start};
-  const int32_t Walked = Walk(Here, TWalk::LastingVisits, Clearable);
+  int32_t Nearest = Infinite;
+  const int32_t Walked = SteinerCost(Start, Terms, WeightLasting, Tree, Nearest);
   if (Walked == Infinite) return Infinite;  // no unused exit within reach
-  int32_t Bound = Lasting + Walked;
+  int32_t Bound = Lasting + SureLasting + Walked;
   bool TowardClear = false;
   if (!Clears.empty()) {
-    const int32_t NoMore = Walk(Here, TWalk::AllVisits, Clearable);
+    const int32_t NoMore = SteinerCost(Start, Terms, WeightAll, false, Nearest);
     const int32_t Leg = Walk(Clears, TWalk::LegVisits, Clearable);
-    const int32_t IfNoMore = Scratch.VisitCount + NoMore;
+    const int32_t IfNoMore =
+        NoMore == Infinite ? Infinite : Scratch.VisitCount + SureAll + NoMore;
     const int32_t IfLeg = Leg == Infinite ? Infinite : Lasting + Leg;
     TowardClear = IfLeg < IfNoMore;
     Bound = std::max(Bound, std::min(IfNoMore, IfLeg));

@@ -1,18 +1,21 @@
 // The search. Phase 1 walks every arrangement of the level that hops can
 // reach, ignoring which cells are visited (the piece's cell, the heights and
 // which special cells have fired decide every move), and keeps those from
-// which an exit can still be entered. Phase 2 is a best-first search over
-// whole states (arrangement + visited cells) ordered by a lower bound on the
-// count at the exit:
+// which an exit can still be entered, and for each the cells that every way
+// from it to an exit lands on. Phase 2 is a best-first search over whole
+// states (arrangement + visited cells) ordered by a lower bound on the count
+// at the exit (search_state.cpp, search_bound.cpp):
 //
-//   visited cells that no remaining clear cell can reset, plus the fewest
-//   such cells a walk to an unused exit must newly visit (walls avoided,
-//   heights ignored).
+//   visited cells that no remaining clear cell can reset, plus the cells
+//   every way lands on and has not visited, plus the fewest other new ones
+//   that a connected walk over some of those cells to an exit must visit
+//   (walls, cells too low to be entered and unused exits avoided).
 //
-// The bound never falls along a path, so the first exit entry taken from the
-// queue has the lowest count of all. A state is dropped when another state of
-// the same arrangement has a subset of its visited cells: every continuation
-// then ends with no more visits from the smaller set.
+// The first exit entry taken from the queue has the lowest count of all. A
+// state is dropped when another state of the same arrangement has a subset of
+// its visited cells: every continuation then ends with no more visits from
+// the smaller set. Visits that a clear cell will wipe on every way to an exit
+// are wiped at once, so that states differing only there become one.
 #include "solver.h"
 
 #include <algorithm>
@@ -37,6 +40,7 @@ void TSearch::RunPhase1(uint32_t Root) {
   auto Grow = [&] {
     Into.resize(ConfigCount);
     EntersExit.resize(ConfigCount, 0);
+    Succ.resize(static_cast<size_t>(ConfigCount) * 4, None);
   };
   Grow();
   while (!Todo.empty()) {
@@ -51,7 +55,8 @@ void TSearch::RunPhase1(uint32_t Root) {
       HopStep(AllHops[d], dRow, dCol);
       Plans[d] = PlanHop(Scratch, Row, Col, dRow, dCol);
     }
-    for (const THopPlan& Plan : Plans) {
+    for (int d = 0; d < 4; d++) {
+      const THopPlan& Plan = Plans[d];
       if (!Plan.Moves) continue;
       Work += static_cast<uint64_t>(CellCount);
       Load(Config, nullptr);
@@ -72,6 +77,7 @@ void TSearch::RunPhase1(uint32_t Root) {
         Todo.push_back(Next);
       }
       Into[Next].push_back(Config);
+      Succ[static_cast<size_t>(Config) * 4 + d] = Next;
     }
   }
   // Backwards from every arrangement with a hop into an exit.
@@ -92,6 +98,7 @@ void TSearch::RunPhase1(uint32_t Root) {
       }
   }
   LiveKnown = true;
+  FindMustFire(Into, EntersExit);
 }
 
 int TSearch::Expand(uint32_t NodeIndex, TChild* Children) {
@@ -133,7 +140,8 @@ int TSearch::Expand(uint32_t NodeIndex, TChild* Children) {
     if (Kept.size() < ConfigCount) Kept.resize(ConfigCount);
     Made++;
     if (LiveKnown && !Live[Child.Config]) continue;  // no exit can be entered from there
-    Child.Bound = LowerBound(Next);
+    SweepDoomed(Child.Config);
+    Child.Bound = LowerBound(Next, Child.Config, false);
     if (Child.Bound == Infinite) continue;
     Child.Ahead = LastAhead;
     Child.GoesOn = true;
@@ -187,7 +195,7 @@ TSolution TSearch::Run() {
     return Result;
   }
   StartIndex = Start.Row * Cols + Start.Col;
-  if (!First.ExitShut && LowerBound(StartIndex) == Infinite) {
+  if (!First.ExitShut && LowerBound(StartIndex, None, false) == Infinite) {
     // Not even a walk that ignores heights leads to an unused exit.
     Result.Verdict = TVerdict::NoExitReachable;
     Result.VerdictProven = Result.BestProven = true;
@@ -215,7 +223,9 @@ TSolution TSearch::Run() {
   }
   if (!LiveKnown || Live[RootConfig]) {
     Load(RootConfig, RootVisits.data());
-    const int32_t Bound = LowerBound(StartIndex);
+    SweepDoomed(RootConfig);
+    ExtractVisits(RootVisits.data());
+    const int32_t Bound = LowerBound(StartIndex, RootConfig, true);
     if (Bound < Incumbent) {
       const uint32_t Root = AddNode(
           TNode{RootConfig, None, 0, RootCount, THop::RowPlus, false, false}, RootVisits.data());
@@ -230,6 +240,21 @@ TSolution TSearch::Run() {
     Queue.pop();
     const TNode Node = Nodes[Top.Node];
     if (Node.Dropped) continue;
+    if (Top.Rough && UseTree) {
+      // The quick bound got this state here; the tree may show that it
+      // belongs further back. Levels where it seldom does stop paying for it.
+      Load(Node.Config, VisitsOf(Top.Node));
+      const auto Cell = static_cast<int32_t>(KeyOf(Node.Config)[0]);
+      const int32_t Bound = LowerBound(Cell, Node.Config, true);
+      TreeTried++;
+      TreeHelped += Bound > Top.Bound;
+      if (TreeTried == TreeTrial && TreeHelped * 50 < TreeTried) UseTree = false;
+      if (Bound > Top.Bound) {
+        if (Bound < Incumbent && Bound != Infinite)
+          Queue.push(TEntry{Bound, LastAhead, Top.Depth, Top.Node, false, false});
+        continue;
+      }
+    }
     if (Node.Goal) {
       // Phase 1 stopping early only cost pruning: this is still exact.
       Result.States = Phase1States + Nodes.size();
@@ -280,7 +305,7 @@ TSolution TSearch::Run() {
       const uint32_t Kid =
           AddNode(TNode{Child.Config, Top.Node, Depth, Child.Count, Child.Move, false, false}, Bits);
       Kept[Child.Config].push_back(Kid);
-      Queue.push(TEntry{Child.Bound, Child.Ahead, Depth, Kid, false});
+      Queue.push(TEntry{Child.Bound, Child.Ahead, Depth, Kid, false, true});
     }
   }
 

@@ -1,0 +1,253 @@
+// The solver's lower bound: which special cells every way to an exit must
+// fire, and the fewest new visits of a connected walk that reaches them all
+// and an exit (a Steiner tree over the cells, by subsets of terminals).
+#include <algorithm>
+#include <bit>
+
+#include "search.h"
+
+namespace quendal::search {
+
+namespace {
+
+constexpr int32_t Far = Infinite / 4;  // "unreachable" in the tables, safe to add
+
+constexpr int32_t dR[] = {1, 0, -1, 0};
+constexpr int32_t dC[] = {0, 1, 0, -1};
+
+}  // namespace
+
+void TSearch::FindMustFire(const std::vector<std::vector<uint32_t>>& Into,
+                           const std::vector<uint8_t>& EntersExit) {
+  // The greatest solution of
+  //   Must(A) = {} when a hop from A enters an exit, else
+  //   Must(A) = the intersection over A's hops A -> B of {B's cell} + Must(B),
+  // found by lowering every arrangement from "all cells" until nothing
+  // changes. The cells watched are all cells when the table fits in its
+  // budget, else the special cells only.
+  const size_t Budget = size_t{64} << 20;
+  Watched.clear();
+  WatchBit.assign(CellCount, -1);
+  if (static_cast<size_t>(ConfigCount) * WordsFor(CellCount) * 8 <= Budget) {
+    for (int32_t i = 0; i < CellCount; i++) Watched.push_back(i);
+  } else if (static_cast<size_t>(ConfigCount) * TWords * 8 <= Budget) {
+    Watched = SpecialCells;
+  } else {
+    return;
+  }
+  for (size_t k = 0; k < Watched.size(); k++) WatchBit[Watched[k]] = static_cast<int32_t>(k);
+  MWords = WordsFor(Watched.size());
+  MustCount = ConfigCount;
+  Must.assign(static_cast<size_t>(ConfigCount) * MWords, ~uint64_t{0});
+  std::vector<uint8_t> Queued(ConfigCount, 1);
+  std::vector<uint32_t> Todo;
+  Todo.reserve(ConfigCount);
+  for (uint32_t Id = ConfigCount; Id-- > 0;) Todo.push_back(Id);  // the deepest first
+  std::vector<uint64_t> New(MWords);
+  size_t Next = 0;
+  while (Next < Todo.size()) {
+    const uint32_t Id = Todo[Next++];
+    Queued[Id] = 0;
+    if (EntersExit[Id]) {
+      std::fill(New.begin(), New.end(), 0);
+    } else {
+      std::fill(New.begin(), New.end(), ~uint64_t{0});
+      for (int d = 0; d < 4; d++) {
+        const uint32_t To = Succ[Id * 4 + d];
+        if (To == None) continue;
+        const uint64_t* ToMust = &Must[To * MWords];
+        const int32_t Bit = WatchBit[static_cast<int32_t>(KeyOf(To)[0])];
+        for (size_t w = 0; w < MWords; w++) {
+          uint64_t Landed = 0;
+          if (Bit >= 0 && static_cast<size_t>(Bit) / 64 == w) Landed = uint64_t{1} << (Bit % 64);
+          New[w] &= Landed | ToMust[w];
+        }
+      }
+    }
+    uint64_t* Mine = &Must[Id * MWords];
+    if (std::equal(New.begin(), New.end(), Mine)) continue;
+    std::copy(New.begin(), New.end(), Mine);
+    for (const uint32_t From : Into[Id])
+      if (!Queued[From]) {
+        Queued[From] = 1;
+        Todo.push_back(From);
+      }
+    if (Next > (1u << 20) && Next * 2 > Todo.size()) {  // keep the list from growing without end
+      Todo.erase(Todo.begin(), Todo.begin() + static_cast<std::ptrdiff_t>(Next));
+      Next = 0;
+    }
+  }
+  // Arrangements that never reach an exit keep "all cells"; they are not live.
+  MustKnown = true;
+}
+
+void TSearch::SweepDoomed(uint32_t Config) {
+  if (!MustKnown || Config >= MustCount) return;
+  const uint64_t* Needed = &Must[static_cast<size_t>(Config) * MWords];
+  for (size_t k = 0; k < ClearCells.size(); k++) {
+    const int32_t i = ClearCells[k];
+    const int32_t Bit = WatchBit[i];
+    if (Bit < 0 || !TestBit(Needed, static_cast<size_t>(Bit))) continue;
+    if (Scratch.Cell(i / Cols, i % Cols).Triggered) continue;
+    for (const int32_t p : ClearPlains[k]) {
+      TCell& C = Scratch.Cell(p / Cols, p % Cols);
+      if (!C.Visited) continue;
+      C.Visited = false;
+      Scratch.VisitCount--;
+    }
+  }
+}
+
+void TSearch::Distances(const std::vector<int32_t>& Sources, const std::vector<uint8_t>& Weight,
+                        int32_t* Into) {
+  std::fill(Into, Into + CellCount, Far);
+  for (const int32_t i : Sources)
+    if (!Blocked[i]) Into[i] = Weight[i];
+  Relax(Weight, Into);
+}
+
+int32_t TSearch::NearestCost(int32_t Root, const std::vector<int32_t>& Targets,
+                             const std::vector<uint8_t>& Weight) {
+  // A 0-1 breadth-first search that stops at the first target taken off the
+  // deque: it is the cheapest.
+  if (++TargetNow == 0) {
+    std::fill(TargetMark.begin(), TargetMark.end(), 0);
+    TargetNow = 1;
+  }
+  for (const int32_t i : Targets) TargetMark[i] = TargetNow;
+  if (++SeenNow == 0) {
+    std::fill(Seen.begin(), Seen.end(), 0);
+    SeenNow = 1;
+  }
+  Open.clear();
+  Dist[Root] = Weight[Root];
+  Seen[Root] = SeenNow;
+  Open.push_back(Root);
+  const int32_t Rows = CellCount / Cols;
+  while (!Open.empty()) {
+    const int32_t i = Open.front();
+    Open.pop_front();
+    if (TargetMark[i] == TargetNow) return Dist[i];
+    const int32_t r = i / Cols, c = i % Cols;
+    for (int d = 0; d < 4; d++) {
+      const int32_t nr = r + dR[d], nc = c + dC[d];
+      if (nr < 0 || nr >= Rows || nc < 0 || nc >= Cols) continue;
+      const int32_t n = nr * Cols + nc;
+      if (Blocked[n]) continue;
+      const int32_t Candidate = Dist[i] + Weight[n];
+      if (Seen[n] == SeenNow && Dist[n] <= Candidate) continue;
+      Seen[n] = SeenNow;
+      Dist[n] = Candidate;
+      if (Weight[n])
+        Open.push_back(n);
+      else
+        Open.push_front(n);
+    }
+  }
+  return Infinite;
+}
+
+void TSearch::Relax(const std::vector<uint8_t>& Weight, int32_t* Into) {
+  // Dial's buckets: values only grow by 0 or 1 per step, so the buckets are
+  // taken in order and each bucket may grow while it is worked through.
+  int32_t Low = Far, High = -1;
+  for (int32_t i = 0; i < CellCount; i++)
+    if (Into[i] < Far) {
+      Low = std::min(Low, Into[i]);
+      High = std::max(High, Into[i]);
+    }
+  if (High < 0) return;
+  const auto Span = static_cast<size_t>(High - Low + 2 + CellCount);
+  if (Buckets.size() < Span) Buckets.resize(Span);
+  for (int32_t i = 0; i < CellCount; i++)
+    if (Into[i] < Far) Buckets[Into[i] - Low].push_back(i);
+  for (size_t b = 0; b < Buckets.size(); b++) {
+    auto& Here = Buckets[b];
+    if (Here.empty()) {
+      if (static_cast<int32_t>(b) > High - Low) break;
+      continue;
+    }
+    const int32_t Value = Low + static_cast<int32_t>(b);
+    for (size_t k = 0; k < Here.size(); k++) {
+      const int32_t i = Here[k];
+      if (Into[i] != Value) continue;  // lowered since it was put here
+      const int32_t r = i / Cols, c = i % Cols;
+      for (int d = 0; d < 4; d++) {
+        const int32_t nr = r + dR[d], nc = c + dC[d];
+        if (nr < 0 || nr >= CellCount / Cols || nc < 0 || nc >= Cols) continue;
+        const int32_t n = nr * Cols + nc;
+        if (Blocked[n]) continue;
+        const int32_t Candidate = Value + Weight[n];
+        if (Candidate >= Into[n]) continue;
+        Into[n] = Candidate;
+        High = std::max(High, Candidate);
+        (Weight[n] ? Buckets[b + 1] : Here).push_back(n);
+      }
+    }
+    Here.clear();
+  }
+}
+
+int32_t TSearch::SteinerCost(int32_t Root, const std::vector<std::vector<int32_t>>& Terms,
+                             const std::vector<uint8_t>& Weight, bool RootDistReady,
+                             int32_t& Nearest) {
+  const size_t K = Terms.size();
+  Nearest = Infinite;
+  if (K == 0) return 0;
+  const auto N = static_cast<size_t>(CellCount);
+  if (K == 1 && !RootDistReady) {
+    Nearest = NearestCost(Root, Terms[0], Weight);
+    return Nearest;
+  }
+  if (!RootDistReady) {
+    RootDist.resize(N);
+    const std::vector<int32_t> RootOnly{Root};
+    Distances(RootOnly, Weight, RootDist.data());
+  }
+  int32_t Closest = Far;
+  for (const int32_t i : Terms[K - 1]) Closest = std::min(Closest, RootDist[i]);
+  if (Closest >= Far) return Infinite;
+  Nearest = Closest;
+  if (K == 1) return Closest;
+  // Table[Set][v]: the fewest weight-1 cells of a connected set holding v
+  // and a cell of each group in Set.
+  const size_t Full = (size_t{1} << K) - 1;
+  Table.resize((Full + 1) * N);
+  for (size_t j = 0; j < K; j++) {
+    int32_t* Row = &Table[(size_t{1} << j) * N];
+    Distances(Terms[j], Weight, Row);
+    int32_t Nearest = Far;
+    for (const int32_t i : Terms[j]) Nearest = std::min(Nearest, RootDist[i]);
+    if (Nearest >= Far) return Infinite;  // a terminal out of reach
+  }
+  int32_t Best = Far;
+  for (size_t Set = 3; Set <= Full; Set++) {
+    if (std::popcount(Set) < 2) continue;
+    int32_t* Row = &Table[Set * N];
+    const size_t Low = Set & (~Set + 1);
+    for (size_t v = 0; v < N; v++) {
+      int32_t Value = Far;
+      if (!Blocked[v]) {
+        // Split Set into two parts meeting at v; the part with the lowest
+        // group is enumerated, so each split is tried once.
+        for (size_t Part = (Set - 1) & Set; Part; Part = (Part - 1) & Set) {
+          if (!(Part & Low)) continue;
+          const int32_t Sum = Table[Part * N + v] + Table[(Set ^ Part) * N + v] - Weight[v];
+          Value = std::min(Value, Sum);
+        }
+      }
+      Row[v] = Value;
+    }
+    if (Set == Full) {
+      // The root joins the tree at the cell where that costs least.
+      for (size_t v = 0; v < N; v++)
+        if (Row[v] < Far && RootDist[v] < Far)
+          Best = std::min(Best, Row[v] + RootDist[v] - Weight[v]);
+    } else {
+      Relax(Weight, Row);
+    }
+  }
+  return Best >= Far ? Infinite : Best;
+}
+
+}  // namespace quendal::search
