@@ -11,12 +11,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   static auto Model = std::make_unique<TModelData>();
   try {
     if (ReadModelFile(Path, *Model) == mfLoaded) {
-      // Every index the reader accepted must be usable as LoadModel uses it.
+      // Every index the reader accepted must be usable as LoadModel uses it:
+      // each vertex directly, a texture coordinate only when the file holds
+      // it (one outside the file draws as (0, 0)).
       float Sum = 0;
       for (int f = 0; f < Model->FaceCount; f++)
-        for (int k = 0; k < 3; k++)
+        for (int k = 0; k < 3; k++) {
+          const int32_t T = Model->Faces[f].TexCoord[k];
           Sum += Model->Positions[Model->Faces[f].Vertex[k]][0].X +
-                 Model->TexCoords[Model->Faces[f].TexCoord[k]].X;
+                 (T < Model->TexCoordCount ? Model->TexCoords[T].X : 0.0f);
+        }
       (void)Sum;
     }
   } catch (const fuzz::TRunErrorRaised&) {
