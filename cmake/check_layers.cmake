@@ -1,7 +1,7 @@
 # Shows that the include folders of the layers (see layers.cmake) hold the
 # architecture: for every layer, each of its headers compiles on its own in
 # the layer's include folder, and a header of every higher layer cannot be
-# found there. Run by CTest as
+# found there; and no unit includes by a path that leaves its folder. Run by CTest as
 #   cmake -DCOMPILER=<c++> -DSOURCE_DIR=<top> -DBINARY_DIR=<build> -P check_layers.cmake
 include(${SOURCE_DIR}/cmake/layers.cmake)
 set(work ${BINARY_DIR}/layer-check)
@@ -66,6 +66,17 @@ foreach(i RANGE ${last})
     endif()
   endforeach()
 endforeach()
+# The include folders cannot stop a path that walks out of its own folder
+# ("../menus/e_menu.h"); no unit of the game writes one.
+file(GLOB_RECURSE units ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cpp)
+foreach(unit ${units})
+  file(STRINGS ${unit} climbs REGEX "^[ \t]*#[ \t]*include[ \t]*\"\\.\\./")
+  if(climbs)
+    message(SEND_ERROR "${unit} includes by a path out of its folder: ${climbs}")
+    math(EXPR failures "${failures} + 1")
+  endif()
+endforeach()
+
 if(failures GREATER 0)
   message(FATAL_ERROR "${failures} layer check(s) failed")
 endif()
