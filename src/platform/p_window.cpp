@@ -4,6 +4,11 @@
 #include "platform/p_window_testing.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#if defined(QUENDAL_XLIB) && defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#endif
 
 #include <cstring>
 #include <deque>
@@ -170,6 +175,95 @@ void Translate(const SDL_Event& E) {
 void PlaceWindow(PWindow* W) {
   SDL_SetWindowPosition(W->Sdl, W->X, W->Y);
   SDL_SetWindowSize(W->Sdl, W->Width > 0 ? W->Width : 1, W->Height > 0 ? W->Height : 1);
+}
+
+#if defined(QUENDAL_XLIB) && defined(SDL_VIDEO_DRIVER_X11)
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+// Whether a window manager that follows the extended window-manager hints
+// runs on the display: the root names a check window that names itself.
+bool HasWindowManager(Display* D) {
+  const Atom Check = XInternAtom(D, "_NET_SUPPORTING_WM_CHECK", True);
+  if (Check == None) return false;
+  auto Read = [&](Window On, Window& Named) {
+    Atom Type = None;
+    int Format = 0;
+    unsigned long Count = 0, After = 0;
+    unsigned char* Data = nullptr;
+    const bool Ok = XGetWindowProperty(D, On, Check, 0, 1, False, XA_WINDOW, &Type, &Format,
+                                       &Count, &After, &Data) == Success &&
+                    Type == XA_WINDOW && Format == 32 && Count == 1 && Data;
+    if (Ok) Named = static_cast<Window>(*reinterpret_cast<unsigned long*>(Data));
+    if (Data) XFree(Data);
+    return Ok;
+  };
+  // The check window may be gone: its error must not end the game.
+  XSync(D, False);
+  auto* Previous = XSetErrorHandler(IgnoreXError);
+  Window Manager = 0, Self = 0;
+  const bool Found = Read(DefaultRootWindow(D), Manager) && Read(Manager, Self) && Self == Manager;
+  XSync(D, False);
+  XSetErrorHandler(Previous);
+  return Found;
+}
+
+// The notifications of the window's own unmapping and mapping, and the loss
+// of focus that the unmapping brings, which SDL must not see. (Gains of
+// focus stay: the first may not have been read yet.)
+Bool IsOwnNotice(Display*, XEvent* E, XPointer Arg) {
+  const Window W = *reinterpret_cast<Window*>(Arg);
+  switch (E->type) {
+    case UnmapNotify: return E->xunmap.window == W;
+    case MapNotify: return E->xmap.window == W;
+    case FocusOut: return E->xfocus.window == W;
+    default: return False;
+  }
+}
+#endif
+
+// SDL_SetWindowFullscreen, without its wait for a window manager that is not
+// there. On X, SDL asks the window manager to make a shown window full
+// screen (or windowed again) and then waits 100 ms for the window to change;
+// with no window manager nothing answers, and the window is already where
+// the switch puts it. So without one, the window is unmapped behind SDL's
+// back for the switch: SDL then sets the window's full-screen state directly,
+// as it does for a window not shown yet, and changes the display mode all
+// the same. The window is mapped and focused again at once, and those
+// notifications are taken off the queue: for SDL and the game it never went
+// away. With a window manager SDL's own way is kept.
+int SetFullscreen(SDL_Window* Sdl, Uint32 Flags) {
+#if defined(QUENDAL_XLIB) && defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo Info;
+  SDL_VERSION(&Info.version);
+  Display* D = nullptr;
+  Window W = 0;
+  if (SDL_GetWindowWMInfo(Sdl, &Info) && Info.subsystem == SDL_SYSWM_X11) {
+    D = Info.info.x11.display;
+    W = Info.info.x11.window;
+  }
+  XWindowAttributes Attributes;
+  const bool Quiet = D && XGetWindowAttributes(D, W, &Attributes) &&
+                     Attributes.map_state == IsViewable && !HasWindowManager(D);
+  if (Quiet) {
+    XUnmapWindow(D, W);
+    XSync(D, False);
+  }
+  const int Result = SDL_SetWindowFullscreen(Sdl, Flags);
+  if (Quiet) {
+    XMapRaised(D, W);
+    XSync(D, False);
+    auto* Previous = XSetErrorHandler(IgnoreXError);
+    XSetInputFocus(D, W, RevertToNone, CurrentTime);
+    XSync(D, False);
+    XSetErrorHandler(Previous);
+    XEvent E;
+    while (XCheckIfEvent(D, &E, IsOwnNotice, reinterpret_cast<XPointer>(&W))) {
+    }
+  }
+  return Result;
+#else
+  return SDL_SetWindowFullscreen(Sdl, Flags);
+#endif
 }
 
 bool SameMode(const SDL_DisplayMode& A, const SDL_DisplayMode& B) {
@@ -443,12 +537,12 @@ bool ChangeToFullscreen(PWindow* Window, int32_t BitsPerPixel, int32_t Width,
   if (!Found) return false;
   // SDL does not resize a window that is already full screen: leave full
   // screen, place the window, and enter full screen in the new mode.
-  if (Window->Fullscreen) SDL_SetWindowFullscreen(Window->Sdl, 0);
+  if (Window->Fullscreen) SetFullscreen(Window->Sdl, 0);
   Window->Fullscreen = false;
   PlaceWindow(Window);
   if (SDL_SetWindowDisplayMode(Window->Sdl, &Chosen) != 0) return false;
-  if (SDL_SetWindowFullscreen(Window->Sdl, SDL_WINDOW_FULLSCREEN) != 0) {
-    SDL_SetWindowFullscreen(Window->Sdl, 0);
+  if (SetFullscreen(Window->Sdl, SDL_WINDOW_FULLSCREEN) != 0) {
+    SetFullscreen(Window->Sdl, 0);
     PlaceWindow(Window);
     return false;
   }
@@ -466,7 +560,7 @@ void RestoreDesktopMode(PWindow* Window) {
   }
   // A destroyed window gave its full-screen mode back when it went.
   if (!Live(Window)) return;
-  if (Window->Fullscreen) SDL_SetWindowFullscreen(Window->Sdl, 0);
+  if (Window->Fullscreen) SetFullscreen(Window->Sdl, 0);
   Window->Fullscreen = false;
   PlaceWindow(Window);
 }
