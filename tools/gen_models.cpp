@@ -1,5 +1,5 @@
 // gen_models -- writes the game's four model files into <run folder>/models/:
-// cell.vfm (the bevelled block every floor cell stands on), wall.vfm (a
+// cell.vfm (the bevelled column every floor cell stands on), wall.vfm (a
 // spiked tower that reads as impassable), exit.vfm (a ring gate standing on
 // its cell) and mouse.vfm (the aim arrow, pointing along +Y).
 //
@@ -231,21 +231,25 @@ void Extrude(TMesh& M, const std::vector<TVec>& Section, const std::vector<TRing
 }
 
 // Floor cell: a polished square top with a two-step bevel and chamfered
-// corners, over a side of four height levels. Each level is a band shaded
-// from light at its top to dark at its foot, so the side of a cell that
-// stands above its neighbours shows how many levels higher it is.
+// corners, over a side of eight height levels. The game draws a cell's side
+// down to the ground, so a cell shows one band for each level it stands
+// high. Each band is shaded from a dim top to a dark foot, well below the
+// brightly lit top face, and ends in a deep groove: a shadowed slope under
+// the band and a bright ledge facing up, the sharp edge that marks where the
+// next level begins.
 TMesh CellModel() {
-  const int Levels = 4;
+  const int Levels = 8;
   TMesh M({-1, -1, -Levels * LevelStep}, {1, 1, 0});
   std::vector<TRing> Rings = {{0.80, 0.0}, {0.93, -0.05}};
   for (int k = 0; k < Levels; k++) {
-    const double Top = k == 0 ? -0.16 : -k * LevelStep - 0.03;
-    const double Foot = -(k + 1) * LevelStep + 0.03;
-    if (k > 0) Rings.push_back({0.975, -k * LevelStep});  // a fine groove between levels
+    // Below the first level the band starts at the ledge's outer edge.
+    const double Top = k == 0 ? -0.16 : -k * LevelStep;
+    const double Foot = -(k + 1) * LevelStep + 0.12;
     Rings.push_back({1.0, Top, 0.45});
-    Rings.push_back({1.0, Foot, -0.15});
+    Rings.push_back({1.0, Foot, -0.35});
+    Rings.push_back({0.88, -(k + 1) * LevelStep + 0.04});  // into the groove, facing down
   }
-  Rings.push_back({1.0, -Levels * LevelStep});
+  Rings.push_back({0.88, -Levels * LevelStep});
   Extrude(M, ChamferedSquare(0.16), Rings);
   return M;
 }

@@ -14,7 +14,7 @@ namespace quendal {
 uint32_t CubeList = 0;
 uint32_t MouseList = 0;
 uint32_t CellList = 0;
-uint32_t CellDepthLists[4] = {0, 0, 0, 0};
+uint32_t CellDepthLists[CellLevels] = {};
 uint32_t WallList = 0;
 uint32_t ExitList = 0;
 uint32_t SphereList = 0;
@@ -117,7 +117,8 @@ uint32_t LoadModel(const std::string& FileName) {
   return CompileFaces(*Model, Faces, [](int) { return true; });
 }
 
-void LoadModelDepths(const std::string& FileName, float LevelHeight, uint32_t (&Lists)[4]) {
+void LoadModelDepths(const std::string& FileName, float LevelHeight,
+                     uint32_t (&Lists)[CellLevels]) {
   for (uint32_t& L : Lists) L = 0;
   if (!FileExists(FileName)) return;
   auto Model = std::make_unique<TModelData>();
@@ -133,8 +134,9 @@ void LoadModelDepths(const std::string& FileName, float LevelHeight, uint32_t (&
     const float Depth = -Top / LevelHeight;
     Level[f] = Depth <= 0 ? 0 : static_cast<int>(std::floor(Depth + 1e-3f));
   }
-  for (int k = 0; k < 4; k++)
-    Lists[k] = CompileFaces(*Model, Faces, [&](int f) { return k == 3 || Level[f] <= k; });
+  for (int k = 0; k < CellLevels; k++)
+    Lists[k] = CompileFaces(*Model, Faces,
+                            [&](int f) { return k == CellLevels - 1 || Level[f] <= k; });
 }
 
 uint32_t BuildCubeList() {

@@ -19,6 +19,7 @@ inline constexpr int QuadricDetail = 12;         // slices of every quadric, sta
 // One height level (0.5 world units) of the cell model, in model units: the
 // cells are drawn 0.48 times their model's size in height.
 inline constexpr float CellLevelHeight = 0.5f / 0.48f;
+inline constexpr int CellLevels = 8;  // height levels of the cell model's side
 
 // One triangle: three vertex indexes (position and normal), then three
 // texture-coordinate indexes, as the file stores them.
@@ -60,10 +61,11 @@ uint32_t LoadModel(const std::string& FileName);
 // The cell's mesh cut at its height levels: Lists[k] draws, in the file's
 // order, the triangles whose highest corner lies within k + 1 levels of
 // LevelHeight model units below the top (Z = 0); the last list draws them
-// all, like LoadModel's. A cell whose lower levels are hidden behind its
-// neighbours draws only the levels that can be seen. Zeros when the file is
+// all, like LoadModel's. A cell draws its side down to the ground, and only
+// as far as its neighbours leave it open to the view. Zeros when the file is
 // missing or rejected.
-void LoadModelDepths(const std::string& FileName, float LevelHeight, uint32_t (&Lists)[4]);
+void LoadModelDepths(const std::string& FileName, float LevelHeight,
+                     uint32_t (&Lists)[CellLevels]);
 
 // The overlay's cube: corners at +-1, six faces counter-clockwise from outside.
 uint32_t BuildCubeList();
@@ -78,7 +80,7 @@ void LoadModels();
 extern uint32_t CubeList;    // progress row of the overlay
 extern uint32_t MouseList;   // the aim arrow, pointing along +Y of its own space
 extern uint32_t CellList;    // every cell but walls
-extern uint32_t CellDepthLists[4];  // the cell down to 1, 2, 3 levels, and whole
+extern uint32_t CellDepthLists[CellLevels];  // the cell down to 1, 2, ... levels; the last whole
 extern uint32_t WallList;    // wall cells
 extern uint32_t ExitList;    // the exit's gate
 extern uint32_t SphereList;  // the piece's body

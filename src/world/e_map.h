@@ -53,10 +53,13 @@ class TCell {
   // once visited or triggered) at 0.0004 per millisecond.
   void Update(float dt);
   // One of the two passes of the cell drawing (solid, or the additive glow),
-  // with the body's side drawn down Depth levels (1 to 4, 4 the whole
-  // model). The solid body is closed and opaque: its back faces are culled
-  // unless PlainDrawing is set.
-  void Draw(bool Glow, int32_t Depth = 4) const;
+  // with the body's side drawn down Depth levels (0: down to the ground,
+  // GroundDepth). The solid body is opaque: its back faces are culled unless
+  // PlainDrawing is set.
+  void Draw(bool Glow, int32_t Depth = 0) const;
+  // The levels of side from the drawn top down to the ground (1 to the
+  // model's 8): one band for each level the cell stands high.
+  int32_t GroundDepth() const;
 };
 
 // What the first entry of a cell did, for the caller to make heard and seen:
@@ -135,14 +138,15 @@ class TMap {
   TCell* RandomCell();
   // A random exit, or nullptr when the level has none.
   TCell* RandomExit();
-  // Draws every cell, solid then glow, row by row. Cells wholly outside the
-  // current view are skipped, and each cell's side is drawn only as deep as
-  // its lowest neighbour leaves it open to the view (the whole model at the
-  // edge of the grid), unless PlainDrawing is set.
+  // Draws every cell, solid then glow, row by row, each side down to the
+  // ground. Cells wholly outside the current view are skipped, and each
+  // cell's side is drawn only as deep as its lowest neighbour leaves it open
+  // to the view, unless PlainDrawing is set.
   void Draw() const;
-  // How many levels of the cell's side at (Row, Col) can show (1 to 4): its
-  // drawn height above the lowest of its eight neighbours, with a margin for
-  // the view down the gaps between the cells; 4 at the edge of the grid.
+  // How many levels of the cell's side at (Row, Col) can show (1 to 8): its
+  // drawn height above the lowest of the neighbours on the sides that face
+  // the camera, with a margin for the view down the gaps between the cells;
+  // 8 where such a side is the edge of the grid.
   int32_t SeenDepth(int32_t Row, int32_t Col) const;
 
  private:

@@ -23,7 +23,7 @@ namespace {
 // How far the cells' drawing reaches from the cell's anchor: across (the glow
 // shell and the exit's gate), below (the solid body's foot) and above (the
 // exit's gate on a highlighted cell, the wall's spikes).
-constexpr float ReachAcross = 0.6f, ReachBelow = 2.3f, ReachAbove = 1.7f;
+constexpr float ReachAcross = 0.6f, ReachBelow = 4.3f, ReachAbove = 1.7f;
 // How far down a cell's side can be seen between it and a neighbour of the
 // same height, with room for a highlighted cell's lift.
 constexpr float GapView = 0.45f;
@@ -85,10 +85,11 @@ void TCell::Draw(bool Glow, int32_t Depth) const {
   SetBrightColor(CellColor(*this), Brightness);
   const bool Cull = !Glow && !PlainDrawing;
   if (Cull) glEnable(GL_CULL_FACE);
+  if (Depth <= 0) Depth = GroundDepth();
   if (Kind == ckWall)
     glCallList(WallList);
-  else if (Depth < 4 && !PlainDrawing && CellDepthLists[0])
-    glCallList(CellDepthLists[Depth < 1 ? 0 : Depth - 1]);
+  else if (CellDepthLists[0])
+    glCallList(CellDepthLists[std::min(Depth, CellLevels) - 1]);
   else
     glCallList(CellList);
   if (Cull) glDisable(GL_CULL_FACE);
@@ -110,6 +111,12 @@ void TCell::Draw(bool Glow, int32_t Depth) const {
   glPopMatrix();
 }
 
+int32_t TCell::GroundDepth() const {
+  // A little under a whole level still counts as one: a visited cell sits
+  // 0.12 lower than its height.
+  return std::clamp(static_cast<int32_t>(std::ceil(Position.Z / LevelRise - 0.3f)), 1, CellLevels);
+}
+
 int32_t TMap::SeenDepth(int32_t Row, int32_t Col) const {
   // A side shows only toward an eye beyond its plane (rows run along X,
   // columns along Y); what is below the neighbours on the sides that show,
@@ -126,11 +133,11 @@ int32_t TMap::SeenDepth(int32_t Row, int32_t Col) const {
       // The side facing (dr, dc), or a corner next to a side that shows.
       if (!(RowSeen && ColSeen) && !(dr != 0 && dc != 0 && (RowSeen || ColSeen))) continue;
       const int32_t r = Row + dr, c = Col + dc;
-      if (r < 0 || c < 0 || r > RowHigh || c > ColHigh) return 4;  // open to the view
+      if (r < 0 || c < 0 || r > RowHigh || c > ColHigh) return CellLevels;  // open to the view
       Lowest = std::min(Lowest, Cells[r][c].Position.Z);
     }
   const float Open = P.Z - Lowest + GapView;
-  return std::clamp(static_cast<int32_t>(std::ceil(Open / LevelRise)), 1, 4);
+  return std::clamp(static_cast<int32_t>(std::ceil(Open / LevelRise)), 1, CellLevels);
 }
 
 void TMap::Draw() const {
@@ -139,14 +146,14 @@ void TMap::Draw() const {
   for (int32_t r = 0; r <= RowHigh; r++)
     for (int32_t c = 0; c <= ColHigh; c++) {
       const TCell& C = Cells[r][c];
-      int32_t Depth = 4;
+      int32_t Depth = C.GroundDepth();
       if (!PlainDrawing) {
         const TVector& P = C.Position;
         if (BoxOutside(View,
                        MakeVector(P.X - ReachAcross, P.Y - ReachAcross, P.Z - ReachBelow),
                        MakeVector(P.X + ReachAcross, P.Y + ReachAcross, P.Z + ReachAbove)))
           continue;
-        Depth = SeenDepth(r, c);
+        Depth = std::min(Depth, SeenDepth(r, c));
       }
       glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
       glEnable(GL_DEPTH_TEST);

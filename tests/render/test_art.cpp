@@ -322,5 +322,41 @@ TEST_F(Art, CloseLookAtThePiece) {
   SaveForALook(GL, "closeup_wall");
 }
 
+// A cell's side reaches down to the ground in one band for each level it
+// stands high, each band ending in a bright ledge: down the open side of the
+// terrace's first column (toward the camera, with nothing in front of it),
+// cells of heights 2, 4 and 5 show 1, 3 and 4 ledges between their bands.
+TEST_F(Art, EachLevelOfHeightIsOneBandOnTheSide) {
+  HidePiece(true);
+  test::DrawGameFrame();
+  SaveForALook(GL, "bands");
+  for (const auto& [Row, Height] : {std::pair{6, 2}, std::pair{7, 4}, std::pair{8, 5}}) {
+    ASSERT_EQ(Map->Cell(Row, 0).Height, Height);
+    const float Top = Map->Cell(Row, 0).Position.Z - 0.12f;  // the solid top's edge
+    // Luminance down the middle of the side, from below the top's bevel to
+    // just above the lowest ledge, in steps of 0.01.
+    std::vector<int> Down;
+    for (float Z = Top - 0.2f; Z > Top - 0.5f * Height + 0.15f; Z -= 0.01f) {
+      int X, Y;
+      Project(MakeVector(float(Row), -0.4f, Z), X, Y);
+      Down.push_back(Luminance(GL.Pixel(X, Y)));
+    }
+    // A ledge: the brightest step within 0.1 either way, 30 above the
+    // darkest there.
+    int Ledges = 0;
+    std::string Profile;
+    for (size_t i = 0; i < Down.size(); i++) {
+      Profile += std::to_string(Down[i]) + " ";
+      const size_t From = i >= 10 ? i - 10 : 0, To = std::min(Down.size() - 1, i + 10);
+      const int High = *std::max_element(Down.begin() + long(From), Down.begin() + long(To) + 1);
+      const int Low = *std::min_element(Down.begin() + long(From), Down.begin() + long(To) + 1);
+      const bool FirstOfItsTop = std::find(Down.begin() + long(From), Down.begin() + long(i), High) ==
+                                 Down.begin() + long(i);
+      if (Down[i] == High && FirstOfItsTop && High - Low >= 30) Ledges++;
+    }
+    EXPECT_EQ(Ledges, Height - 1) << "row " << Row << ": " << Profile;
+  }
+}
+
 }  // namespace
 }  // namespace quendal

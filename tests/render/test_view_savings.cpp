@@ -152,7 +152,7 @@ TEST_F(ViewSavings, SeenDepthFollowsTheNeighboursTowardTheCamera) {
       {5, 6, 0, 5, 5, 1},
       {5, 5, 4, 5, 5, 4},  // three levels above the ground around it
       {5, 5, 3, 5, 5, 3},
-      {5, 5, 1, 0, 5, 4},  // the edge toward the camera
+      {5, 5, 1, 0, 5, CellLevels},  // the edge toward the camera: as deep as the model
       {6, 6, 0, 5, 5, 1},  // the far corner
       {6, 4, 0, 5, 5, 2},  // a side corner: the chamfer between a front and a back side
   };
@@ -168,31 +168,31 @@ TEST_F(ViewSavings, SeenDepthFollowsTheNeighboursTowardTheCamera) {
   EXPECT_EQ(Map->SeenDepth(5, 5), 2);
 }
 
-// The depth lists draw the top of the cell model down to 1, 2, 3 levels,
-// each a part of the next, and the last all of it; in a side view (window Y
-// is model Z, 40 pixels a model unit) none reaches below its depth.
+// The depth lists draw the top of the cell model down to 1, 2, 3, ...
+// levels, each a part of the next, and the last all of it; in a side view
+// (window Y is model Z) none reaches below its depth.
 TEST_F(ViewSavings, DepthListsCutTheCellModelAtItsLevels) {
   ASSERT_NE(CellDepthLists[0], 0u);
   glViewport(0, 0, 400, 300);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
-  glOrtho(-5, 5, -6, 1.5, -10, 10);
+  glOrtho(-5, 5, -10, 1.5, -10, 10);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
   glRotatef(-90, 1, 0, 0);
-  const float PixelsPerUnit = 300 / 7.5f;
+  const float PixelsPerUnit = 300 / 11.5f;
   size_t Before = 0;
-  for (int k = 0; k < 4; k++) {
+  for (int k = 0; k < CellLevels; k++) {
     const auto Ps = CapturePolygons([&] { glCallList(CellDepthLists[k]); });
     EXPECT_GT(Ps.size(), Before) << k;
     Before = Ps.size();
     float Lowest = 1e9f;
     for (const auto& P : Ps)
       for (const auto& V : P.Vertices) Lowest = std::min(Lowest, V.Y);
-    // Window Y 0 is model Z -6; model Z = Y / PixelsPerUnit - 6.
-    const float LowestZ = Lowest / PixelsPerUnit - 6;
+    // Window Y 0 is model Z -10.
+    const float LowestZ = Lowest / PixelsPerUnit - 10;
     EXPECT_GE(LowestZ, -(k + 1) * CellLevelHeight - 0.01f) << k;
-    if (k < 3) {
+    if (k < CellLevels - 1) {
       EXPECT_LT(LowestZ, -k * CellLevelHeight - 0.5f) << k;  // reaches into its level
     }
   }

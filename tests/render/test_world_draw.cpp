@@ -242,13 +242,17 @@ TEST_F(WorldDrawTest, HighlightedCellsRise) {
     EXPECT_NEAR(Lowest(High) - Lowest(Low), Lift * 64, 0.05f) << Glow;
     EXPECT_NEAR(Highest(High) - Highest(Low), Lift * 64, 0.05f) << Glow;
   }
-  // The solid cell stands at its animated height: 1.2 x 0.4 of the model
-  // above the anchor, lowered by 0.1 of the stretched space.
+  // The solid cell stands at its animated height (1.2 x 0.4 of the model
+  // above the anchor, lowered by 0.1 of the stretched space) on a side that
+  // reaches down to the ground: a level higher, its top rises by a level
+  // and its foot stays where it was, one band more between them.
   C.Highlighted = false;
   const auto At = CapturePolygons([&] { C.Draw(false); });
   C.Position.Z = 1.0f;
   const auto Up = CapturePolygons([&] { C.Draw(false); });
-  EXPECT_NEAR(Lowest(Up) - Lowest(At), 0.5f * 64, 0.05f);
+  EXPECT_NEAR(Highest(Up) - Highest(At), 0.5f * 64, 0.05f);
+  EXPECT_NEAR(Lowest(Up), Lowest(At), 0.5f);
+  EXPECT_GT(Up.size(), At.size());
 }
 
 // Every cell row by row: solid, then glow; and the drawing leaves the depth
