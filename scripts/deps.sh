@@ -40,7 +40,8 @@ apt() {
   while :; do
     left=$((deadline - SECONDS))
     [ "$left" -gt 0 ] || left=1
-    if LC_ALL=C DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout="$left" \
+    # Through env, so that sudo, which clears the environment, passes them on.
+    if $sudo env LC_ALL=C DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout="$left" \
          "$@" 2>"$errors"; then
       cat "$errors" >&2
       return 0
