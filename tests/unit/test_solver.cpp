@@ -8,6 +8,7 @@
 #include <deque>
 #include <filesystem>
 #include <random>
+#include <regex>
 #include <unordered_set>
 #include <sstream>
 
@@ -430,9 +431,61 @@ TEST(SolveTool, UnreadableInputAndBadArguments) {
   EXPECT_EQ(RunTool({"--max-states"}).Status, SolveBadInput);
   EXPECT_EQ(RunTool({"--max-states", "0", "x"}).Status, SolveBadInput);
   EXPECT_EQ(RunTool({"--max-states", "many", "x"}).Status, SolveBadInput);
+  for (const char* Seconds : {"0", "0.0", "soon", ".", "1.2.3", "-1"})
+    EXPECT_EQ(RunTool({"--seconds", Seconds, "x"}).Status, SolveBadInput) << Seconds;
+  EXPECT_EQ(RunTool({"--seconds"}).Status, SolveBadInput);
   const TToolRun Help = RunTool({"--help"});
   EXPECT_EQ(Help.Status, 0);
   EXPECT_NE(Help.Out.find("usage: quendal-solve"), std::string::npos);
+  EXPECT_NE(Help.Out.find("--seconds N"), std::string::npos) << Help.Out;
+  EXPECT_NE(Help.Out.find("4 the --seconds budget ran out"), std::string::npos) << Help.Out;
+}
+
+// The room with a stair and a broom over its near half: after the clear cell
+// fires, the piece walks from it down to the far row, to the raise cell in
+// its corner and back along the stair, so the lowest count is
+// 2 Side - 4 - Side / 2 at every size.
+int32_t BroomRoomMinimum(int Side) { return 2 * Side - 4 - Side / 2; }
+
+TEST(SolveTool, WithinSecondsSaysTheBestWinFoundAndTheBoundProved) {
+  TTempDir Dir;
+  // The plain search confirms the count on the smallest copy of the room.
+  const TMap Small = LoadLevel(Dir.Write("small.txt", RoomText(4, 2, TRoomExtra::Clear)));
+  ASSERT_EQ(ExhaustiveBest(Small), BroomRoomMinimum(4));
+
+  // A copy far too large to prove in a second.
+  const int Side = 14;
+  const std::string File = Dir.Write("room.txt", RoomText(Side, 2, TRoomExtra::Clear));
+  const TToolRun R = RunTool({"--seconds", "1", File});
+  EXPECT_EQ(R.Status, SolveOutOfTime) << R.Out;
+  const std::regex Report(
+      "  limit 999; won with ([0-9]+) visits; no win with fewer than ([0-9]+) exists "
+      "\\(out of time\\)\n  path: ([-+RC ]+)\n");
+  std::smatch Found;
+  ASSERT_TRUE(std::regex_search(R.Out, Found, Report)) << R.Out;
+  const int32_t Won = std::stoi(Found[1]), Bound = std::stoi(Found[2]);
+  EXPECT_LE(Bound, BroomRoomMinimum(Side));
+  EXPECT_GE(Won, BroomRoomMinimum(Side));
+  // The path is a real win with the count printed.
+  std::vector<THop> Path;
+  std::istringstream Words(Found[3].str());
+  for (std::string Word; Words >> Word;)
+    for (const THop H : AllHops)
+      if (Word == HopText(H)) Path.push_back(H);
+  const TMap Level = LoadLevel(File);
+  bool Taken = false;
+  EXPECT_EQ(ReplayOnRules(Level, Path, Taken), Won);
+  EXPECT_TRUE(Taken);
+
+  // Without a win in time (here, before the arrangements of a huge room are
+  // all found), it says so.
+  const std::string Far = Dir.Write("far.txt", RoomText(120, 4, TRoomExtra::Clear));
+  const TToolRun None = RunTool({"--seconds", "0.1", Far});
+  EXPECT_EQ(None.Status, SolveOutOfTime) << None.Out;
+  EXPECT_NE(None.Out.find("limit 999; no win found yet; no win with fewer than "),
+            std::string::npos)
+      << None.Out;
+  EXPECT_EQ(None.Out.find("path"), std::string::npos) << None.Out;
 }
 
 TEST(SolveTool, SaysWhenTheSearchStoppedAtTheBound) {
@@ -501,6 +554,8 @@ TEST(SolveTool, TheCommandExitsWithItsStatus) {
   Rows[5] = "1.0 1.0 1.0 1.0 1.0 1E0";
   const std::string Field = Dir.Write("field.txt", LevelText(20, {}, Rows, "Field"));
   EXPECT_EQ(Run("--max-states\" \"8\" \"" + Field), 3);
+  const std::string Room = Dir.Write("room.txt", RoomText(14, 2, TRoomExtra::Clear));
+  EXPECT_EQ(Run("--seconds\" \"0.3\" \"" + Room), 4);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 // run on it.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <limits>
@@ -29,6 +30,8 @@ inline constexpr size_t MaxMarkerTerminals = 3;
 // After this many trees, the tree is left out if it raised the bound of
 // fewer than one state in 50 taken from the queue.
 inline constexpr uint64_t TreeTrial = 4000;
+// With a time budget, a state is played on to an exit once in this many.
+inline constexpr uint64_t FinishEvery = 1024;
 
 inline size_t WordsFor(size_t Bits) { return (Bits + 63) / 64; }
 inline bool TestBit(const uint64_t* Words, size_t Bit) {
@@ -151,6 +154,11 @@ class TSearch {
   // visits; kept states with a superset of its visits are dropped.
   bool Keep(uint32_t Config, const uint64_t* ChildVisitBits);
   std::vector<THop> PathTo(uint32_t Node) const;
+  // Plays on from a node along the way out that phase 1 found, to the first
+  // exit entry; returns the node of that entry (not queued), or None.
+  uint32_t Finish(uint32_t Node);
+  uint64_t Popped = 0;
+  uint32_t Phase1Count = 0;  // the arrangements phase 1 found, all of them
 
   const TMap& Base;
   TSolveOptions Options;
@@ -173,6 +181,7 @@ class TSearch {
   std::vector<uint8_t> Live;  // phase 1: an exit can still be entered from it
   bool LiveKnown = false;
   std::vector<uint32_t> Succ;  // phase 1: 4 per arrangement, where its hops lead (or None)
+  std::vector<int8_t> ExitHop;  // phase 1: per arrangement, a hop into an exit, or -1
   // Per arrangement of phase 1, MWords: the watched cells that every series
   // of hops from it to an exit entry lands on.
   std::vector<uint64_t> Must;
@@ -208,6 +217,11 @@ class TSearch {
   std::vector<int32_t> ClearSources;
   int32_t LastAhead = 0;
   uint64_t Work = 0;  // cells walked over by hops played so far
+  // Seconds ran out; the clock is read once every 256 calls.
+  bool OutOfTime();
+  std::chrono::steady_clock::time_point Deadline;
+  uint32_t ClockCalls = 0;
+  bool TimeUp = false;
   bool OutOfRoom() const {
     return Work / Options.WorkCellsPerState >= Options.MaxStates;
   }

@@ -16,13 +16,18 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* Usage =
-    "usage: quendal-solve [--max-states N] FILE_OR_FOLDER...\n"
+    "usage: quendal-solve [--max-states N] [--seconds N] FILE_OR_FOLDER...\n"
     "Solves level files (folders are searched recursively) and prints, for each,\n"
     "its title, its visit limit, the lowest visit count it can be won with and a\n"
     "path of hops that does it: R+ row + 1, R- row - 1, C+ column + 1, C- column - 1.\n"
+    "  --max-states N  store at most N states per level (3000000 unless given)\n"
+    "  --seconds N     stop each level's search after N seconds and print what is\n"
+    "                  known: the best win found with its path and the count no\n"
+    "                  win can beat, or that no win was found yet\n"
     "Exit status: 0 every level can be won within its limit, 1 some level cannot,\n"
     "2 some input cannot be read, 3 some level is undecided because the search\n"
-    "stopped at --max-states. When several apply: 2, then 1, then 3.\n"
+    "stopped at --max-states, 4 the --seconds budget ran out on some level before\n"
+    "its lowest count was proven. When several apply: 2, then 1, then 3, then 4.\n"
     "Control characters in titles and names are printed as \\xNN.\n";
 
 // Which of two statuses the command ends with: the higher rank.
@@ -31,10 +36,14 @@ int StatusRank(int Status) {
     case SolveAllWon: return 0;
     case SolveBadInput: return 3;
     case SolveSomeLost: return 2;
-    default: return 1;
+    case SolveUndecided: return 1;
+    default: return 0;  // SolveOutOfTime, above only SolveAllWon
   }
 }
-int Worse(int A, int B) { return StatusRank(B) > StatusRank(A) ? B : A; }
+int Worse(int A, int B) {
+  if (StatusRank(A) == StatusRank(B)) return A == SolveAllWon ? B : A;
+  return StatusRank(B) > StatusRank(A) ? B : A;
+}
 
 std::string Lowered(std::string S) {
   for (char& ch : S)
@@ -101,6 +110,21 @@ int SolveFile(const std::string& File, const TSolveOptions& Options, std::ostrea
   const TSolution S = Solve(Level, Options);
   Out << EscapedForTerminal(File) << ": \"" << EscapedForTerminal(Check.Title) << "\"\n";
   Out << "  limit " << Level.VisitLimit << "; ";
+  if (S.OutOfTime && S.Verdict != TVerdict::LimitTooLow) {
+    // Only the lowest count is still open; say what the time found.
+    const bool Won = S.Best >= 0 && S.Best <= Level.VisitLimit;
+    if (Won)
+      Out << "won with " << Visits(S.Best);
+    else if (S.Best >= 0)
+      Out << "no win found yet (an exit with " << Visits(S.Best) << ")";
+    else
+      Out << "no win found yet";
+    Out << "; no win with fewer than " << S.LowerBound << " exists (out of time)\n";
+    if (S.Best >= 0)
+      Out << (Won ? "  path: " : "  path to an exit with " + Visits(S.Best) + ": ") << PathLine(S)
+          << "\n";
+    return SolveOutOfTime;
+  }
   int Status = SolveSomeLost;
   switch (S.Verdict) {
     case TVerdict::Won:
@@ -190,6 +214,26 @@ int RunSolveTool(const std::vector<std::string>& Args, std::ostream& Out, std::o
         return SolveBadInput;
       }
       Options.MaxStates = std::stoull(Number);
+      continue;
+    }
+    if (A == "--seconds") {
+      if (i + 1 >= Args.size()) {
+        Err << "quendal-solve: --seconds needs a number\n" << Usage;
+        return SolveBadInput;
+      }
+      const std::string& Number = Args[++i];
+      // Digits with at most one point among them, and not zero.
+      const bool Digits =
+          !Number.empty() && Number.size() <= 12 &&
+          std::all_of(Number.begin(), Number.end(),
+                      [](char ch) { return (ch >= '0' && ch <= '9') || ch == '.'; }) &&
+          std::count(Number.begin(), Number.end(), '.') <= 1 && Number != ".";
+      if (!Digits || std::stod(Number) <= 0) {
+        Err << "quendal-solve: --seconds needs a positive number, not \""
+            << EscapedForTerminal(Number) << "\"\n";
+        return SolveBadInput;
+      }
+      Options.Seconds = std::stod(Number);
       continue;
     }
     Names.push_back(A);

@@ -41,6 +41,7 @@ void TSearch::RunPhase1(uint32_t Root) {
     Into.resize(ConfigCount);
     EntersExit.resize(ConfigCount, 0);
     Succ.resize(static_cast<size_t>(ConfigCount) * 4, None);
+    ExitHop.resize(ConfigCount, -1);
   };
   Grow();
   while (!Todo.empty()) {
@@ -63,7 +64,10 @@ void TSearch::RunPhase1(uint32_t Root) {
       Scratch.MarkVisited(Plan.Row, Plan.Col);
       Scratch.VisitCount = Infinite;  // over any limit
       const TEntryEffect Effect = Scratch.TriggerCell(Plan.Row, Plan.Col);
-      if (Effect.Won || Effect.ExitShut) EntersExit[Config] = 1;
+      if (Effect.Won || Effect.ExitShut) {
+        EntersExit[Config] = 1;
+        ExitHop[Config] = static_cast<int8_t>(d);
+      }
       if (Effect.Won) {  // only a limit of the largest count lets the exit open
         ScratchFlat = true;
         continue;
@@ -72,7 +76,8 @@ void TSearch::RunPhase1(uint32_t Root) {
       bool Added;
       const uint32_t Next = FindOrAddConfig(Added);
       if (Added) {
-        if (ConfigCount > Options.MaxStates || OutOfRoom()) return;  // no pruning from this phase
+        // No pruning from this phase then.
+        if (ConfigCount > Options.MaxStates || OutOfRoom() || OutOfTime()) return;
         Grow();
         Todo.push_back(Next);
       }
@@ -98,6 +103,7 @@ void TSearch::RunPhase1(uint32_t Root) {
       }
   }
   LiveKnown = true;
+  Phase1Count = ConfigCount;
   FindMustFire(Into, EntersExit);
 }
 
@@ -166,6 +172,70 @@ bool TSearch::Keep(uint32_t Config, const uint64_t* ChildVisitBits) {
   return true;
 }
 
+uint32_t TSearch::Finish(uint32_t NodeIndex) {
+  // The hops of phase 1's graph from the node's arrangement to an exit
+  // entry, the fewest cells new to the node first (a 0-1 search over
+  // arrangements), then played from the node's state by the rules.
+  const TNode Node = Nodes[NodeIndex];
+  if (!LiveKnown || Node.Config == None || Node.Config >= Phase1Count) return None;
+  const uint64_t* Mine = VisitsOf(NodeIndex);
+  std::vector<int32_t> PlainBit(CellCount, -1);
+  for (size_t p = 0; p < PlainCells.size(); p++) PlainBit[PlainCells[p]] = static_cast<int32_t>(p);
+  std::vector<int32_t> Cost(Phase1Count, Infinite);
+  std::vector<uint32_t> From(Phase1Count, None);
+  std::vector<int8_t> By(Phase1Count, -1);
+  std::deque<uint32_t> Todo{Node.Config};
+  Cost[Node.Config] = 0;
+  uint32_t Found = None;
+  while (!Todo.empty()) {
+    const uint32_t Id = Todo.front();
+    Todo.pop_front();
+    if (ExitHop[Id] >= 0) {
+      Found = Id;
+      break;
+    }
+    for (int d = 0; d < 4; d++) {
+      const uint32_t To = Succ[static_cast<size_t>(Id) * 4 + d];
+      if (To == None || To >= Phase1Count || !Live[To]) continue;
+      const int32_t Bit = PlainBit[static_cast<int32_t>(KeyOf(To)[0])];
+      const int32_t Step = Bit >= 0 && !TestBit(Mine, static_cast<size_t>(Bit)) ? 1 : 0;
+      if (Cost[Id] + Step >= Cost[To]) continue;
+      Cost[To] = Cost[Id] + Step;
+      From[To] = Id;
+      By[To] = static_cast<int8_t>(d);
+      if (Step)
+        Todo.push_back(To);
+      else
+        Todo.push_front(To);
+    }
+  }
+  if (Found == None) return None;
+  std::vector<int> Hops{ExitHop[Found]};
+  for (uint32_t Id = Found; Id != Node.Config; Id = From[Id]) Hops.push_back(By[Id]);
+  std::reverse(Hops.begin(), Hops.end());
+
+  Load(Node.Config, Mine);
+  auto Cell = static_cast<int32_t>(KeyOf(Node.Config)[0]);
+  uint32_t Parent = NodeIndex;
+  uint32_t Depth = Node.Depth;
+  for (const int d : Hops) {
+    int32_t dRow, dCol;
+    HopStep(AllHops[d], dRow, dCol);
+    const THopPlan Plan = PlanHop(Scratch, Cell / Cols, Cell % Cols, dRow, dCol);
+    if (!Plan.Moves) return None;  // cannot happen: phase 1 made this hop
+    Scratch.MarkVisited(Plan.Row, Plan.Col);
+    const TEntryEffect Effect = Scratch.TriggerCell(Plan.Row, Plan.Col);
+    Cell = Plan.Row * Cols + Plan.Col;
+    const bool Entered = Effect.Won || Effect.ExitShut;
+    if (Effect.Won) ScratchFlat = true;
+    // Only the hops are needed of the nodes on the way: they are never queued.
+    Parent = AddNode(TNode{None, Parent, ++Depth, Scratch.VisitCount, AllHops[d], Entered, !Entered},
+                     nullptr);
+    if (Entered) return Parent;
+  }
+  return None;
+}
+
 std::vector<THop> TSearch::PathTo(uint32_t Node) const {
   std::vector<THop> Path;
   for (uint32_t n = Node; Nodes[n].Parent != None; n = Nodes[n].Parent)
@@ -174,8 +244,20 @@ std::vector<THop> TSearch::PathTo(uint32_t Node) const {
   return Path;
 }
 
+bool TSearch::OutOfTime() {
+  if (TimeUp) return true;
+  if (Options.Seconds <= 0 || (ClockCalls++ & 255) != 0) return false;
+  TimeUp = std::chrono::steady_clock::now() >= Deadline;
+  return TimeUp;
+}
+
 TSolution TSearch::Run() {
   TSolution Result;
+  if (Options.Seconds > 0) {
+    const auto Budget = std::chrono::duration<double>(std::min(Options.Seconds, 1e9));
+    Deadline = std::chrono::steady_clock::now() +
+               std::chrono::duration_cast<std::chrono::steady_clock::duration>(Budget);
+  }
   if (!Base.HasGrid()) {
     Result.Reason = "the level has no grid";
     return Result;
@@ -266,13 +348,29 @@ TSolution TSearch::Run() {
       Result.Path = PathTo(Top.Node);
       return Result;
     }
-    if (Nodes.size() >= Options.MaxStates || OutOfRoom()) {
-      // Out of room: say what is known.
-      Result.HitBound = true;
+    if (Options.Seconds > 0 && (Popped++ % FinishEvery) == 0) {
+      // With a time budget, a win in hand matters: finish the most
+      // promising state by the shortest way out now and then.
+      const uint32_t Goal = Finish(Top.Node);
+      if (Goal != None && Nodes[Goal].Count < Incumbent) {
+        Incumbent = Nodes[Goal].Count;
+        IncumbentNode = Goal;
+        Queue.push(TEntry{Incumbent, 0, Nodes[Goal].Depth, Goal, true});
+      }
+    }
+    const bool Late = OutOfTime();
+    if (Nodes.size() >= Options.MaxStates || OutOfRoom() || Late) {
+      // Out of room or time: say what is known. The queue's top has the
+      // lowest bound of every state still open.
+      Result.HitBound = !Late;
+      Result.OutOfTime = Late;
       Result.States = Phase1States + Nodes.size();
       Result.LowerBound = Top.Bound;
-      Result.Reason = "the search stopped at the bound of " + std::to_string(Options.MaxStates) +
-                      (Nodes.size() >= Options.MaxStates ? " states" : " states' work on this grid");
+      if (Late)
+        Result.Reason = "the search stopped when its time ran out";
+      else
+        Result.Reason = "the search stopped at the bound of " + std::to_string(Options.MaxStates) +
+                        (Nodes.size() >= Options.MaxStates ? " states" : " states' work on this grid");
       if (IncumbentNode != None) {
         Result.Best = Nodes[IncumbentNode].Count;
         Result.Path = PathTo(IncumbentNode);

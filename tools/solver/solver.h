@@ -35,6 +35,9 @@ struct TSolveOptions {
   // a grid of WorkCellsPerState cells, so that no level makes it run for
   // hours.
   uint64_t MaxStates = 3000000;
+  // When above 0, the search also stops after this many seconds of its own
+  // run and says what it knows by then.
+  double Seconds = 0;
   uint64_t WorkCellsPerState = 1000;
 };
 
@@ -53,6 +56,7 @@ struct TSolution {
   std::vector<THop> Path;
   uint64_t States = 0;    // states stored, in both phases
   bool HitBound = false;  // the search stopped at MaxStates
+  bool OutOfTime = false;  // the search stopped when its Seconds ran out
   std::string Reason;     // why the level cannot be won, or what stopped the search
 };
 
