@@ -1,17 +1,23 @@
 // The solver on every shipped level (data/maps and its sub-folders), one
 // benchmark per level, with the states it stored as a counter. Also a large
-// open field, where the count of cells to prune is highest.
+// open field, where the count of cells to prune is highest, and the family
+// of open rooms (sizes 6 to 12) whose exit needs a stair of raise cells, with
+// states, time and memory, beside the plain exhaustive search on the
+// smallest room as the reference of the same run.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "rooms.h"
 #include "solver.h"
 #include "world/e_map.h"
+#include "world/e_player.h"
 
 namespace {
 
@@ -47,7 +53,83 @@ std::string FieldText(int Side, bool Clear) {
   return Text;
 }
 
+// A room gets this long; one not proven by then says so (proven 0) with
+// the best count found and the bound.
+constexpr double RoomSeconds = 10;
+
+void SolveRoom(benchmark::State& State, const TMap& Level) {
+  TSolveOptions Options;
+  Options.Seconds = RoomSeconds;
+  TSolution S;
+  for (auto _ : State) {
+    S = Solve(Level, Options);
+    benchmark::DoNotOptimize(S.Best);
+  }
+  State.counters["states"] = static_cast<double>(S.States);
+  State.counters["MB"] = static_cast<double>(S.Bytes) / 1e6;
+  State.counters["best"] = S.Best;
+  State.counters["bound"] = S.LowerBound;
+  State.counters["proven"] = S.BestProven ? 1 : 0;
+}
+
+// The reference: every state reachable by whole hops, no pruning at all,
+// and the lowest count an exit is entered with.
+void PlainSearch(benchmark::State& State, const TMap& Level) {
+  int32_t Best = -1;
+  size_t States = 0;
+  for (auto _ : State) {
+    auto KeyOf = [](const TMap& M, int32_t Row, int32_t Col) {
+      std::string K(1, static_cast<char>(Row));
+      K += static_cast<char>(Col);
+      for (const auto& Cells : M.Cells)
+        for (const auto& C : Cells)
+          K += static_cast<char>((C.Height & 31) | (C.Triggered ? 32 : 0) | (C.Visited ? 64 : 0));
+      return K;
+    };
+    Best = -1;
+    TMap First = Level;
+    const TGridPoint Start = StartCell(First);
+    First.MarkVisited(Start.Row, Start.Col);
+    First.TriggerCell(Start.Row, Start.Col);
+    std::unordered_set<std::string> Seen{KeyOf(First, Start.Row, Start.Col)};
+    std::deque<std::pair<TMap, TGridPoint>> Todo;
+    Todo.emplace_back(First, Start);
+    while (!Todo.empty()) {
+      auto [M, P] = Todo.front();
+      Todo.pop_front();
+      for (const THop H : AllHops) {
+        int32_t dRow, dCol;
+        HopStep(H, dRow, dCol);
+        const THopPlan Plan = PlanHop(M, P.Row, P.Col, dRow, dCol);
+        if (!Plan.Moves) continue;
+        TMap Next = M;
+        Next.MarkVisited(Plan.Row, Plan.Col);
+        const TEntryEffect Effect = Next.TriggerCell(Plan.Row, Plan.Col);
+        if ((Effect.Won || Effect.ExitShut) && (Best < 0 || Next.VisitCount < Best))
+          Best = Next.VisitCount;
+        if (Effect.Won) continue;
+        if (Seen.insert(KeyOf(Next, Plan.Row, Plan.Col)).second)
+          Todo.emplace_back(std::move(Next), MakeGridPoint(Plan.Row, Plan.Col));
+      }
+    }
+    States = Seen.size();
+  }
+  State.counters["states"] = static_cast<double>(States);
+  State.counters["best"] = Best;
+}
+
 std::vector<std::unique_ptr<TMap>> Levels;  // alive for the whole run
+
+const TMap& KeepRoom(int Side, int Raises, TRoomExtra Extra) {
+  const std::string Title = RoomName(Side, Raises, Extra);
+  const auto File = std::filesystem::temp_directory_path() / ("quendal-bench-" + Title);
+  std::ofstream(File) << RoomText(Side, Raises, Extra);
+  auto Level = std::make_unique<TMap>();
+  Level->LoadFromFile(File.string());
+  std::filesystem::remove(File);
+  Levels.push_back(std::move(Level));
+  return *Levels.back();
+}
 
 void RegisterShippedLevels() {
   const auto Folder = std::filesystem::path(QUENDAL_SOURCE_DIR) / "data/maps";
@@ -81,22 +163,26 @@ void RegisterShippedLevels() {
     Levels.push_back(std::move(Level));
   }
 
-  // The open rooms, sizes 6 to 12.
+  // The open rooms, sizes 6 to 12, after the reference.
+  for (const TRoomExtra Extra : {TRoomExtra::None, TRoomExtra::Clear}) {
+    const TMap& Small = KeepRoom(4, 2, Extra);
+    const std::string Name = "Rooms/plain-search/" + RoomName(4, 2, Extra);
+    benchmark::RegisterBenchmark(Name.c_str(), PlainSearch, std::cref(Small))
+        ->Unit(benchmark::kMillisecond);
+    const std::string Same = "Rooms/" + RoomName(4, 2, Extra);
+    benchmark::RegisterBenchmark(Same.c_str(), SolveRoom, std::cref(Small))
+        ->Unit(benchmark::kMillisecond);
+  }
   for (int Side = 6; Side <= 12; Side++)
     for (const auto& [Raises, Extra] :
          {std::pair{2, TRoomExtra::None}, std::pair{3, TRoomExtra::None},
           std::pair{4, TRoomExtra::None}, std::pair{2, TRoomExtra::Lower},
           std::pair{2, TRoomExtra::Clear}}) {
-      const std::string Title = RoomName(Side, Raises, Extra);
-      const auto File = std::filesystem::temp_directory_path() / ("quendal-bench-" + Title);
-      std::ofstream(File) << RoomText(Side, Raises, Extra);
-      auto Level = std::make_unique<TMap>();
-      Level->LoadFromFile(File.string());
-      std::filesystem::remove(File);
-      const std::string Name = "Rooms/" + Title;
-      benchmark::RegisterBenchmark(Name.c_str(), SolveLevel, std::cref(*Level))
-          ->Unit(benchmark::kMillisecond)->Iterations(1);
-      Levels.push_back(std::move(Level));
+      const TMap& Level = KeepRoom(Side, Raises, Extra);
+      const std::string Name = "Rooms/" + RoomName(Side, Raises, Extra);
+      benchmark::RegisterBenchmark(Name.c_str(), SolveRoom, std::cref(Level))
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(1);
     }
 }
 

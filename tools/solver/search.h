@@ -50,6 +50,8 @@ class TSearch {
       : Base(Level), Options(SolveOptions), Scratch(Level) {}
 
   TSolution Run();
+  // The memory held by the search's tables now.
+  uint64_t Bytes() const;
 
  private:
   struct TNode {

@@ -417,11 +417,21 @@ TSolution TSearch::Run() {
   return Result;
 }
 
+uint64_t TSearch::Bytes() const {
+  auto Of = [](const auto& V) { return static_cast<uint64_t>(V.capacity() * sizeof(V[0])); };
+  uint64_t Sum = Of(Keys) + Of(Slots) + Of(Live) + Of(Succ) + Of(ExitHop) + Of(Must) +
+                 Of(Nodes) + Of(Visits) + Of(Kept);
+  for (const auto& Same : Kept) Sum += Of(Same);
+  return Sum;
+}
+
 }  // namespace search
 
 TSolution Solve(const TMap& Level, const TSolveOptions& Options) {
   search::TSearch Search(Level, Options);
-  return Search.Run();
+  TSolution S = Search.Run();
+  S.Bytes = Search.Bytes();
+  return S;
 }
 
 }  // namespace quendal

@@ -55,6 +55,7 @@ struct TSolution {
   // The hops from the start cell to the exit entry that gave Best.
   std::vector<THop> Path;
   uint64_t States = 0;    // states stored, in both phases
+  uint64_t Bytes = 0;     // memory the search's tables held at the end
   bool HitBound = false;  // the search stopped at MaxStates
   bool OutOfTime = false;  // the search stopped when its Seconds ran out
   std::string Reason;     // why the level cannot be won, or what stopped the search
