@@ -8,7 +8,9 @@
 // step between frames as the main loop runs them. For each scene it prints
 // the median and 95th percentile of the frame time, the same for the clear
 // and swap, and the triangles sent per frame (and those left after clipping)
-// when the driver offers pipeline statistics.
+// when the driver offers pipeline statistics. The frame of the plain drawing
+// (every cell, face and level sent, nothing skipped: PlainDrawing) is timed
+// in the same blocks, so that what the savings gain shows in one run.
 //
 // Usage: bench_frame [--frames N] [--run-folder DIR] [--scene NAME ...]
 // Needs a display (DISPLAY) or SDL_VIDEODRIVER=offscreen. bench/frame.sh runs
@@ -181,8 +183,8 @@ int main(int argc, char** argv) {
   std::printf("frame at %d x %d, %s, renderer threads: %s, %d frames per scene\n", Width, Height,
               reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
               Threads ? Threads : "default", Frames);
-  std::printf("%-12s %9s %9s %9s %9s %7s %11s %11s\n", "scene", "median", "p95", "clr+swp",
-              "clr p95", "fps", "triangles", "clipped");
+  std::printf("%-12s %9s %9s %9s %9s %7s %11s %11s %9s %11s\n", "scene", "median", "p95",
+              "clr+swp", "clr p95", "fps", "triangles", "clipped", "plain", "plain tris");
 
   const TScene Scenes[] = {
       {"menu", nullptr, -1, -1},
@@ -197,7 +199,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     for (int i = 0; i < 10; i++) GameFrame(), ClearAndSwap();
-    uint64_t Submitted = 0, Clipped = 0;
+    uint64_t Submitted = 0, Clipped = 0, PlainSubmitted = 0;
     if (Statistics) {
       BeginQuery(PrimitivesSubmitted, Queries[0]);
       Frame();
@@ -207,10 +209,16 @@ int main(int argc, char** argv) {
       EndQuery(ClippingOutputPrimitives);
       GetQueryObjectui64v(Queries[0], QueryResult, &Submitted);
       GetQueryObjectui64v(Queries[1], QueryResult, &Clipped);
+      PlainDrawing = true;
+      BeginQuery(PrimitivesSubmitted, Queries[0]);
+      Frame();
+      EndQuery(PrimitivesSubmitted);
+      PlainDrawing = false;
+      GetQueryObjectui64v(Queries[0], QueryResult, &PlainSubmitted);
     }
     // Alternating blocks of ten, so that a drift of the machine's speed
     // touches both alike.
-    std::vector<double> Game, Reference;
+    std::vector<double> Game, Reference, Plain;
     while (static_cast<int>(Game.size()) < Frames) {
       for (int i = 0; i < 10; i++) {
         const double T0 = Now();
@@ -222,16 +230,28 @@ int main(int argc, char** argv) {
         ClearAndSwap();
         Reference.push_back(Now() - T0);
       }
+      PlainDrawing = true;
+      for (int i = 0; i < 10; i++) {
+        const double T0 = Now();
+        GameFrame();
+        Plain.push_back(Now() - T0);
+      }
+      PlainDrawing = false;
     }
     const double Median = Percentile(Game, 0.5);
     std::printf("%-12s %6.2f ms %6.2f ms %6.2f ms %6.2f ms %7.1f", S.Name, Median,
                 Percentile(Game, 0.95), Percentile(Reference, 0.5), Percentile(Reference, 0.95),
                 1000 / Median);
     if (Statistics)
-      std::printf(" %11llu %11llu\n", static_cast<unsigned long long>(Submitted),
+      std::printf(" %11llu %11llu", static_cast<unsigned long long>(Submitted),
                   static_cast<unsigned long long>(Clipped));
     else
-      std::printf(" %11s %11s\n", "n/a", "n/a");
+      std::printf(" %11s %11s", "n/a", "n/a");
+    std::printf(" %6.2f ms", Percentile(Plain, 0.5));
+    if (Statistics)
+      std::printf(" %11llu\n", static_cast<unsigned long long>(PlainSubmitted));
+    else
+      std::printf(" %11s\n", "n/a");
     std::fflush(stdout);
   }
   if (InGame) EndLevel();
