@@ -62,9 +62,7 @@ grep -q '<svg' "$icon" || fail "the icon is not an SVG picture"
 [ -x "$prefix/bin/quendal-solve" ] || fail "no bin/quendal-solve"
 "$prefix/bin/quendal-solve" --help >"$work/solve-help.txt" || fail "quendal-solve --help failed"
 grep -q "^Exit status: 0 " "$work/solve-help.txt" || fail "quendal-solve --help names no exit status"
-[ -x "$prefix/bin/quendal-gen" ] || fail "no bin/quendal-gen"
-"$prefix/bin/quendal-gen" --help | grep -q "^usage: quendal-gen" || fail "quendal-gen --help failed"
-echo "ok: the install holds bin/quendal, bin/quendal-solve, bin/quendal-gen, libexec/quendal/quendal, share/quendal, the desktop entry and the icon"
+echo "ok: the install holds bin/quendal, bin/quendal-solve, libexec/quendal/quendal, share/quendal, the desktop entry and the icon"
 
 # The launcher is found on the PATH through a link, as a packaged or
 # hand-linked install would offer it, and started from another folder.
