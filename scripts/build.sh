@@ -13,7 +13,7 @@ if [ "${1:-}" = play ]; then
   shift
   if grep -q '^QUENDAL_TESTS:BOOL=ON$' "$build/CMakeCache.txt" 2>/dev/null; then
     cmake -S "$top" -B "$build" "$@" >/dev/null
-    cmake --build "$build" -j"$(nproc)" --target quendal quendal-solve
+    cmake --build "$build" -j"$(nproc)" --target quendal quendal-solve quendal-gen
     exit 0
   fi
   parts=(-DQUENDAL_TESTS=OFF -DQUENDAL_BENCH=OFF -DQUENDAL_FUZZ=OFF)

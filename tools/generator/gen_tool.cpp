@@ -1,0 +1,237 @@
+#include "gen_tool.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <ostream>
+#include <system_error>
+
+#include "generator.h"
+#include "solve_tool.h"  // EscapedForTerminal
+
+namespace quendal {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* Usage =
+    "usage: quendal-gen ROWSxCOLS [--raise N] [--lower N] [--clear N] [--walls N]\n"
+    "                   [--holes N] [--seed N] [--count N] [--tries N]\n"
+    "                   [--max-states N] [--out FOLDER [--force]]\n"
+    "Proposes levels of ROWS x COLS cells (3 to 32 of each) with the given numbers\n"
+    "of raise, lower and clear cells (2 raise cells unless told; 1 to 9 in all),\n"
+    "walls and holes. The minimum of each proposal is proven by the solver, its\n"
+    "limit is set to that minimum, and it needs every special cell: without the\n"
+    "cell (a plain cell in its place), or with the cell but without its effect,\n"
+    "the proven minimum changes. The solver checks each of these.\n"
+    "For each level it prints its number, its minimum, the number of states the\n"
+    "proof took (how hard the level is), the layout it came from, a path that\n"
+    "wins with the minimum (R+ row + 1, R- row - 1, C+ column + 1, C- column - 1)\n"
+    "and the text of the level file; at the end, how many were found.\n"
+    "  --seed N        0 to 4294967295 (1): the same seed gives the same levels\n"
+    "  --count N       levels to propose, 1 to 999 (1)\n"
+    "  --tries N       layouts to try at most (2000)\n"
+    "  --max-states N  the solver's bound of states for each proof (200000)\n"
+    "  --out FOLDER    also write each level to FOLDER/draft-SEED-NN.txt (the\n"
+    "                  folder is made if it is missing)\n"
+    "  --force         replace those files if they exist; without it an existing\n"
+    "                  file is refused before the search begins\n"
+    "Exit status: 0 every level asked for was found, 1 fewer were found within\n"
+    "--tries, 2 the arguments are malformed, 3 a file cannot be written or exists.\n";
+
+bool ParseNumber(const std::string& Text, uint64_t& Value) {
+  if (Text.empty() || Text.size() > 12) return false;
+  if (!std::all_of(Text.begin(), Text.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
+    return false;
+  Value = std::stoull(Text);
+  return true;
+}
+
+// "7x9" (or "7X9"): rows, then columns.
+bool ParseSize(const std::string& Text, int32_t& Rows, int32_t& Cols) {
+  const size_t By = Text.find_first_of("xX");
+  if (By == std::string::npos) return false;
+  uint64_t R, C;
+  if (!ParseNumber(Text.substr(0, By), R) || !ParseNumber(Text.substr(By + 1), C)) return false;
+  if (R > 100000 || C > 100000) return false;
+  Rows = static_cast<int32_t>(R);
+  Cols = static_cast<int32_t>(C);
+  return true;
+}
+
+std::string Visits(int32_t N) { return std::to_string(N) + (N == 1 ? " visit" : " visits"); }
+
+// Writes Text to Path. Without Replace an existing file (or link) is never
+// touched: the file is made only if nothing has that name. With Replace the
+// text goes to a new file beside it first, which then takes the name, so a
+// link at Path is replaced, not followed.
+bool WriteNew(const fs::path& Path, const std::string& Text, bool Replace, std::string& Problem) {
+  fs::path Target = Path;
+  if (Replace) {
+    Target += ".part";
+    std::error_code Error;
+    fs::remove(Target, Error);
+  }
+  std::FILE* File = std::fopen(Target.string().c_str(), "wx");
+  if (!File) {
+    std::error_code Error;
+    Problem = fs::symlink_status(Target, Error).type() != fs::file_type::not_found
+                  ? "the file exists (--force replaces it)"
+                  : "the file cannot be made";
+    return false;
+  }
+  const bool Written = std::fwrite(Text.data(), 1, Text.size(), File) == Text.size();
+  const bool Closed = std::fclose(File) == 0;
+  if (!Written || !Closed) {
+    std::error_code Error;
+    fs::remove(Target, Error);
+    Problem = "the file cannot be written";
+    return false;
+  }
+  if (Replace) {
+    std::error_code Error;
+    fs::rename(Target, Path, Error);
+    if (Error) {
+      fs::remove(Target, Error);
+      Problem = "the file cannot be replaced";
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string DraftFileName(uint64_t Seed, int Number, int Count) {
+  std::string N = std::to_string(Number);
+  const size_t Width = std::max<size_t>(2, std::to_string(Count).size());
+  if (N.size() < Width) N.insert(0, Width - N.size(), '0');
+  return "draft-" + std::to_string(Seed) + "-" + N + ".txt";
+}
+
+int RunGenTool(const std::vector<std::string>& Args, std::ostream& Out, std::ostream& Err) {
+  TGenRequest Request;
+  bool HaveSize = false, Force = false;
+  std::string Folder;
+  bool HaveFolder = false;
+  auto Refuse = [&](const std::string& Message) {
+    Err << "quendal-gen: " << EscapedForTerminal(Message) << "\n"
+        << "(quendal-gen --help tells how to use it)\n";
+    return GenBadArguments;
+  };
+  for (size_t i = 0; i < Args.size(); i++) {
+    const std::string& A = Args[i];
+    if (A == "-h" || A == "--help") {
+      Out << Usage;
+      return GenAllFound;
+    }
+    if (A == "--force") {
+      Force = true;
+      continue;
+    }
+    if (A == "--out") {
+      if (i + 1 >= Args.size() || Args[i + 1].empty()) return Refuse("--out needs a folder");
+      Folder = Args[++i];
+      HaveFolder = true;
+      continue;
+    }
+    struct TNumberOption {
+      const char* Name;
+      uint64_t Most;
+      uint64_t* Wide;
+      int32_t* Narrow;
+    };
+    const TNumberOption Options[] = {
+        {"--raise", 99, nullptr, &Request.Raises},
+        {"--lower", 99, nullptr, &Request.Lowers},
+        {"--clear", 99, nullptr, &Request.Clears},
+        {"--walls", 100000, nullptr, &Request.Walls},
+        {"--holes", 100000, nullptr, &Request.Holes},
+        {"--seed", GenMaxSeed, &Request.Seed, nullptr},
+        {"--count", 100000, nullptr, &Request.Count},
+        {"--tries", 999999999999ull, &Request.Tries, nullptr},
+        {"--max-states", 999999999999ull, &Request.MaxStates, nullptr},
+    };
+    const auto Option = std::find_if(std::begin(Options), std::end(Options),
+                                     [&](const TNumberOption& O) { return A == O.Name; });
+    if (Option != std::end(Options)) {
+      if (i + 1 >= Args.size()) return Refuse(A + " needs a number");
+      const std::string& Text = Args[++i];
+      uint64_t Value = 0;
+      if (!ParseNumber(Text, Value) || Value > Option->Most)
+        return Refuse(A + " needs a number from 0 to " + std::to_string(Option->Most) +
+                      ", not \"" + Text + "\"");
+      if (Option->Wide) *Option->Wide = Value;
+      if (Option->Narrow) *Option->Narrow = static_cast<int32_t>(Value);
+      continue;
+    }
+    if (A.size() > 1 && A[0] == '-') return Refuse("unknown option \"" + A + "\"");
+    if (HaveSize) return Refuse("one size only, not \"" + A + "\" as well");
+    if (!ParseSize(A, Request.Rows, Request.Cols))
+      return Refuse("the size is written ROWSxCOLS, like 7x7, not \"" + A + "\"");
+    HaveSize = true;
+  }
+  if (!HaveSize) return Refuse("give the size of the levels, like 7x7");
+  if (Force && !HaveFolder) return Refuse("--force only goes with --out");
+  const std::string Problem = RequestProblem(Request);
+  if (!Problem.empty()) return Refuse(Problem);
+
+  // The output folder, and no file in it that would be lost, before the
+  // search spends its time.
+  const fs::path Where(Folder);
+  if (HaveFolder) {
+    std::error_code Error;
+    if (!fs::is_directory(Where, Error)) {
+      if (fs::exists(fs::symlink_status(Where, Error))) {
+        Err << EscapedForTerminal(Folder) << ": error: not a folder\n";
+        return GenCannotWrite;
+      }
+      fs::create_directories(Where, Error);
+      if (Error) {
+        Err << EscapedForTerminal(Folder) << ": error: the folder cannot be made\n";
+        return GenCannotWrite;
+      }
+    }
+    if (!Force)
+      for (int n = 1; n <= Request.Count; n++) {
+        const fs::path File = Where / DraftFileName(Request.Seed, n, Request.Count);
+        if (fs::symlink_status(File, Error).type() != fs::file_type::not_found) {
+          Err << EscapedForTerminal(File.string())
+              << ": error: the file exists (--force replaces it)\n";
+          return GenCannotWrite;
+        }
+      }
+  }
+
+  int Status = GenAllFound;
+  const int32_t Found = Propose(Request, [&](const TProposal& P, int32_t Number) {
+    const std::string Text = DraftText(P.Level);
+    Out << "level " << Number << ": minimum " << Visits(P.Minimum) << ", proven with "
+        << P.States << " states (layout " << P.Try << ")\n";
+    Out << "path: " << (P.Path.empty() ? "(none)" : PathString(P.Path)) << "\n";
+    if (HaveFolder) {
+      const fs::path File = Where / DraftFileName(Request.Seed, Number, Request.Count);
+      std::string Why;
+      if (!WriteNew(File, Text, Force, Why)) {
+        Err << EscapedForTerminal(File.string()) << ": error: " << Why << "\n";
+        Status = GenCannotWrite;
+        return false;
+      }
+      Out << "file: " << EscapedForTerminal(File.string()) << "\n";
+    }
+    Out << Text << "\n";
+    Out.flush();
+    return true;
+  });
+  if (Status != GenAllFound) return Status;
+  Out << Found << " of " << Request.Count << (Request.Count == 1 ? " level" : " levels")
+      << " found";
+  if (Found < Request.Count)
+    Out << " in " << Request.Tries << " layouts (--tries); try another seed, more tries, or "
+        << "fewer cells";
+  Out << "\n";
+  return Found == Request.Count ? GenAllFound : GenFewerFound;
+}
+
+}  // namespace quendal

@@ -1,0 +1,412 @@
+// The layouts and their checks. A layout is built around the ideas the
+// campaign's levels use: an exit raised so high that only a stair built by
+// every raise cell reaches it, ridges across the floor that a lower cell
+// opens a door in (or an exit that a lower cell brings down), and clear cells
+// whose area lies where the piece must walk. Where the cells stand, which
+// way the stair runs, how wide the areas are, and where the walls and holes
+// go is drawn from the seed; the solver then decides what is kept.
+#include "generator.h"
+
+#include <algorithm>
+#include <string>
+
+#include "solver.h"
+#include "world/e_map.h"
+
+namespace quendal {
+
+namespace {
+
+// A small generator with a fixed algorithm (SplitMix64), so that a seed
+// gives the same numbers everywhere.
+class TRandom {
+ public:
+  explicit TRandom(uint64_t Seed) : State(Seed) {}
+  uint64_t Next() {
+    uint64_t Z = (State += 0x9E3779B97F4A7C15ull);
+    Z = (Z ^ (Z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    Z = (Z ^ (Z >> 27)) * 0x94D049BB133111EBull;
+    return Z ^ (Z >> 31);
+  }
+  // A whole number from 0 to N - 1 (N at least 1).
+  int32_t Below(int32_t N) { return static_cast<int32_t>(Next() % static_cast<uint64_t>(N)); }
+  int32_t Between(int32_t Low, int32_t High) { return Low + Below(High - Low + 1); }
+  bool Chance(int32_t Percent) { return Below(100) < Percent; }
+
+ private:
+  uint64_t State;
+};
+
+struct TPoint {
+  int32_t Row = 0, Col = 0;
+};
+
+// The numbers of layout Try, apart from those of every other layout and seed.
+TRandom LayoutRandom(uint64_t Seed, uint64_t Try) {
+  TRandom Mix(Seed);
+  const uint64_t Base = Mix.Next();
+  TRandom Spread(Base ^ (Try * 0xD1B54A32D192ED03ull));
+  return TRandom(Spread.Next());
+}
+
+TArea Around(TPoint A, TPoint B) {
+  return TArea{std::min(A.Row, B.Row), std::min(A.Col, B.Col), std::max(A.Row, B.Row),
+               std::max(A.Col, B.Col)};
+}
+
+// Builds one layout: the cells no one else may take are marked in Taken.
+class TLayoutBuilder {
+ public:
+  TLayoutBuilder(const TGenRequest& Request, uint64_t Try, TDraft& Draft)
+      : Q(Request), R(LayoutRandom(Request.Seed, Try)), D(Draft) {}
+
+  bool Build() {
+    D = TDraft{};
+    D.Rows = Q.Rows;
+    D.Cols = Q.Cols;
+    D.Cells.assign(static_cast<size_t>(Q.Rows) * Q.Cols, TDraftCell{});
+    Taken.assign(D.Cells.size(), 0);
+    // The start near the corner the camera looks from, the exit in the far one.
+    const int32_t NearRows = std::max(1, Q.Rows / 3), NearCols = std::max(1, Q.Cols / 3);
+    Start = {R.Below(NearRows), R.Below(NearCols)};
+    Exit = {Q.Rows - 1 - R.Below(NearRows), Q.Cols - 1 - R.Below(NearCols)};
+    Take(Start);
+    Take(Exit);
+    D.At(Start.Row, Start.Col).Kind = 'P';
+    D.At(Exit.Row, Exit.Col).Kind = 'E';
+    if (!BuildStair()) return false;
+    int32_t ExitLowers = 0;
+    std::vector<TPoint> Lowers;  // the ridge of each lower cell; {-1, -1} for the exit's
+    for (int32_t i = 0; i < Q.Lowers; i++) {
+      TPoint Ridge;
+      if (R.Chance(60) && BuildRidge(Ridge)) {
+        Lowers.push_back(Ridge);
+      } else {
+        // The exit one level higher, and a lower cell that brings it down.
+        ExitLowers++;
+        Lowers.push_back({-1, -1});
+        Areas.push_back(Around(Exit, Exit));
+      }
+    }
+    // The exit stands one level above the top of the stair (the floor without
+    // one), and one more for each lower cell that must bring it down.
+    const int32_t Height = 2 + Q.Raises + ExitLowers;
+    if (Height > 9) return false;
+    D.At(Exit.Row, Exit.Col).Height = Height;
+    // Clear cells: an area of a third to two thirds of each side, half the
+    // time over the start, where every way begins.
+    for (int32_t i = 0; i < Q.Clears; i++) {
+      const int32_t Rows = R.Between(std::max(1, Q.Rows / 3), std::max(1, 2 * Q.Rows / 3));
+      const int32_t Cols = R.Between(std::max(1, Q.Cols / 3), std::max(1, 2 * Q.Cols / 3));
+      TPoint Corner;
+      if (R.Chance(50)) {
+        Corner.Row = std::clamp(Start.Row - R.Below(Rows), 0, Q.Rows - Rows);
+        Corner.Col = std::clamp(Start.Col - R.Below(Cols), 0, Q.Cols - Cols);
+      } else {
+        Corner = {R.Below(Q.Rows - Rows + 1), R.Below(Q.Cols - Cols + 1)};
+      }
+      Areas.push_back(TArea{Corner.Row, Corner.Col, Corner.Row + Rows - 1, Corner.Col + Cols - 1});
+    }
+    // The markers, on free floor; the area digits follow the order above.
+    int32_t AreaNumber = 1;
+    for (int32_t i = 0; i < Q.Raises; i++)
+      if (!PlaceMarker('R', AreaNumber++, false)) return false;
+    for (const TPoint& Ridge : Lowers)
+      if (!PlaceMarker('D', AreaNumber++, Ridge.Row >= 0 || Ridge.Col >= 0, Ridge)) return false;
+    for (int32_t i = 0; i < Q.Clears; i++)
+      if (!PlaceMarker('C', AreaNumber++, false)) return false;
+    D.Areas = Areas;
+    for (int32_t i = 0; i < Q.Walls; i++) {
+      TPoint P;
+      if (!FreeCell(P)) return false;
+      Take(P);
+      D.At(P.Row, P.Col) = TDraftCell{2, 'W', 0};
+    }
+    for (int32_t i = 0; i < Q.Holes; i++) {
+      TPoint P;
+      if (!FreeCell(P)) return false;
+      Take(P);
+      D.At(P.Row, P.Col).Height = 0;
+    }
+    return true;
+  }
+
+ private:
+  bool InGrid(TPoint P) const { return P.Row >= 0 && P.Row < Q.Rows && P.Col >= 0 && P.Col < Q.Cols; }
+  size_t Index(TPoint P) const { return static_cast<size_t>(P.Row) * Q.Cols + P.Col; }
+  bool Free(TPoint P) const { return InGrid(P) && !Taken[Index(P)]; }
+  void Take(TPoint P) { Taken[Index(P)] = 1; }
+
+  // A stair of one cell per raise cell runs straight away from the exit. Raise
+  // cell j lifts the first Raises + 1 - j cells of it from the exit, so that
+  // with all of them fired the stair climbs 2, 3, ... up to one below the
+  // exit; some areas are one cell wider to one side.
+  bool BuildStair() {
+    const int32_t n = Q.Raises;
+    if (n == 0) return true;
+    const TPoint Ways[4] = {{0, -1}, {-1, 0}, {0, 1}, {1, 0}};
+    int32_t Order[4] = {0, 1, 2, 3};
+    for (int32_t i = 3; i > 0; i--) std::swap(Order[i], Order[R.Below(i + 1)]);
+    for (const int32_t w : Order) {
+      const TPoint Way = Ways[w];
+      bool Fits = true;
+      for (int32_t k = 1; k <= n && Fits; k++)
+        Fits = Free({Exit.Row + Way.Row * k, Exit.Col + Way.Col * k});
+      if (!Fits) continue;
+      for (int32_t k = 1; k <= n; k++) Take({Exit.Row + Way.Row * k, Exit.Col + Way.Col * k});
+      const TPoint First = {Exit.Row + Way.Row, Exit.Col + Way.Col};
+      for (int32_t j = 1; j <= n; j++) {
+        const int32_t Length = n + 1 - j;
+        const TPoint Last = {Exit.Row + Way.Row * Length, Exit.Col + Way.Col * Length};
+        TArea A = Around(First, Last);
+        if (R.Chance(35)) {
+          const int32_t Side = R.Chance(50) ? 1 : -1;
+          if (Way.Row == 0) {
+            (Side > 0 ? A.Row2 : A.Row1) += Side;
+          } else {
+            (Side > 0 ? A.Col2 : A.Col1) += Side;
+          }
+          A.Row1 = std::max(A.Row1, 0);
+          A.Col1 = std::max(A.Col1, 0);
+          A.Row2 = std::min(A.Row2, Q.Rows - 1);
+          A.Col2 = std::min(A.Col2, Q.Cols - 1);
+        }
+        Areas.push_back(A);
+      }
+      return true;
+    }
+    return false;
+  }
+
+  // A ridge at height 3 across the whole floor between the start and the
+  // exit, and the area of a lower cell: one or two cells of it, the door.
+  // Ridge says where it runs: {row, -1} or {-1, column}.
+  bool BuildRidge(TPoint& Ridge) {
+    std::vector<TPoint> Lines;  // {row, -1} for a row, {-1, column} for a column
+    for (int32_t r = Start.Row + 1; r < Exit.Row; r++) {
+      bool Clear = true;
+      for (int32_t c = 0; c < Q.Cols && Clear; c++) Clear = Free({r, c});
+      if (Clear) Lines.push_back({r, -1});
+    }
+    for (int32_t c = Start.Col + 1; c < Exit.Col; c++) {
+      bool Clear = true;
+      for (int32_t r = 0; r < Q.Rows && Clear; r++) Clear = Free({r, c});
+      if (Clear) Lines.push_back({-1, c});
+    }
+    if (Lines.empty()) return false;
+    const TPoint Line = Lines[R.Below(static_cast<int32_t>(Lines.size()))];
+    const bool IsRow = Line.Row >= 0;
+    const int32_t Across = IsRow ? Q.Cols : Q.Rows;
+    for (int32_t k = 0; k < Across; k++) {
+      const TPoint P = IsRow ? TPoint{Line.Row, k} : TPoint{k, Line.Col};
+      Take(P);
+      D.At(P.Row, P.Col).Height = 3;
+    }
+    const int32_t Width = std::min(Across, R.Between(1, 2));
+    const int32_t From = R.Below(Across - Width + 1);
+    Areas.push_back(IsRow ? TArea{Line.Row, From, Line.Row, From + Width - 1}
+                          : TArea{From, Line.Col, From + Width - 1, Line.Col});
+    Ridge = Line;
+    return true;
+  }
+
+  // A free cell of the floor, or with OnStartSide one on the start's side of
+  // the ridge Side ({row, -1} or {-1, column}).
+  bool FreeCell(TPoint& P, bool OnStartSide = false, TPoint Side = {-1, -1}) {
+    std::vector<TPoint> Cells;
+    for (int32_t r = 0; r < Q.Rows; r++)
+      for (int32_t c = 0; c < Q.Cols; c++) {
+        if (!Free({r, c})) continue;
+        if (OnStartSide && Side.Row >= 0 && r >= Side.Row) continue;
+        if (OnStartSide && Side.Col >= 0 && c >= Side.Col) continue;
+        Cells.push_back({r, c});
+      }
+    if (Cells.empty()) return false;
+    P = Cells[R.Below(static_cast<int32_t>(Cells.size()))];
+    return true;
+  }
+
+  bool PlaceMarker(char Kind, int32_t AreaNumber, bool OnStartSide, TPoint Side = {-1, -1}) {
+    TPoint P;
+    if (!FreeCell(P, OnStartSide, Side)) return false;
+    Take(P);
+    TDraftCell& C = D.At(P.Row, P.Col);
+    C.Kind = Kind;
+    C.Area = AreaNumber;
+    return true;
+  }
+
+  const TGenRequest& Q;
+  TRandom R;
+  TDraft& D;
+  std::vector<uint8_t> Taken;
+  std::vector<TArea> Areas;
+  TPoint Start, Exit;
+};
+
+bool IsMarker(char Kind) { return Kind == 'R' || Kind == 'D' || Kind == 'C'; }
+
+// True when the solution of a level with limit Minimum proves that the
+// level's own minimum is not Minimum: it is lower (a win with fewer visits
+// was found), higher (no win within the limit) or there is no win at all.
+bool ProvesOtherMinimum(const TSolution& S, int32_t Minimum) {
+  switch (S.Verdict) {
+    case TVerdict::Won: return S.Best >= 0 && S.Best < Minimum;
+    case TVerdict::LimitTooLow:
+    case TVerdict::NoExitReachable: return S.VerdictProven;
+    case TVerdict::Unknown: return false;
+  }
+  return false;
+}
+
+std::string Plural(int32_t N, const char* Word) { return std::to_string(N) + " " + Word; }
+
+}  // namespace
+
+std::string DraftText(const TDraft& Draft) {
+  std::string Text = Draft.Title + "\n" + Draft.Hint + "\n" + std::to_string(Draft.Limit) + "\n" +
+                     std::to_string(Draft.Areas.size()) + "\n";
+  for (size_t k = 0; k < Draft.Areas.size(); k++) {
+    const TArea& A = Draft.Areas[k];
+    Text += std::to_string(k + 1) + " " + std::to_string(A.Row1) + " " + std::to_string(A.Col1) +
+            " " + std::to_string(A.Row2) + " " + std::to_string(A.Col2) + "\n";
+  }
+  Text += std::to_string(Draft.Rows) + " " + std::to_string(Draft.Cols) + "\n";
+  Text += std::string(static_cast<size_t>(5) * Draft.Cols + 1, '-') + "\n";
+  for (int32_t r = 0; r < Draft.Rows; r++) {
+    std::string Line = "   ";
+    for (int32_t c = 0; c < Draft.Cols; c++) {
+      const TDraftCell& C = Draft.At(r, c);
+      Line += static_cast<char>('0' + C.Height);
+      Line += C.Kind;
+      Line += static_cast<char>('0' + C.Area);
+      if (c + 1 < Draft.Cols) Line += "  ";
+    }
+    Text += Line + "\n";
+  }
+  return Text;
+}
+
+TMap DraftMap(const TDraft& Draft) {
+  TMap Built;
+  Built.RowHigh = Draft.Rows - 1;
+  Built.ColHigh = Draft.Cols - 1;
+  Built.VisitLimit = Draft.Limit;
+  Built.VisitCount = 0;
+  Built.Cells.assign(Draft.Rows, std::vector<TCell>(Draft.Cols));
+  for (int32_t r = 0; r < Draft.Rows; r++)
+    for (int32_t c = 0; c < Draft.Cols; c++) {
+      const TDraftCell& From = Draft.At(r, c);
+      TCell& C = Built.Cells[r][c];
+      C.Height = From.Height;
+      C.Position = MakeVector(static_cast<float>(r), static_cast<float>(c), 0);
+      C.Area = From.Area >= 1 && From.Area <= static_cast<int32_t>(Draft.Areas.size())
+                   ? Draft.Areas[From.Area - 1]
+                   : NoArea;
+      switch (From.Kind) {
+        case 'C': C.Kind = ckClear; break;
+        case 'D': C.Kind = ckLower; break;
+        case 'R': C.Kind = ckRaise; break;
+        case 'W': C.Kind = ckWall; break;
+        case 'E':
+          C.Kind = ckExit;
+          C.Area = TArea{r, c, r, c};
+          break;
+        case 'P':
+          C.Kind = ckPlain;
+          Built.PlayerPos = MakeVector(static_cast<float>(r), static_cast<float>(c), 0);
+          break;
+        default: C.Kind = ckPlain; break;
+      }
+    }
+  // The copy points its exits at its own cells.
+  TMap Level(Built);
+  return Level;
+}
+
+std::string RequestProblem(const TGenRequest& Q) {
+  if (Q.Rows < GenMinSide || Q.Rows > GenMaxSide || Q.Cols < GenMinSide || Q.Cols > GenMaxSide)
+    return "the size must be " + std::to_string(GenMinSide) + " to " + std::to_string(GenMaxSide) +
+           " rows and columns";
+  if (Q.Raises < 0 || Q.Lowers < 0 || Q.Clears < 0 || Q.Walls < 0 || Q.Holes < 0)
+    return "the numbers of cells cannot be negative";
+  const int32_t Specials = Q.Raises + Q.Lowers + Q.Clears;
+  if (Specials < 1 || Specials > GenMaxSpecials)
+    return "ask for 1 to " + std::to_string(GenMaxSpecials) +
+           " raise, lower and clear cells in all (each needs an area of its own)";
+  if (Q.Raises + Q.Lowers > 7)
+    return "at most 7 raise and lower cells in all: the exit's height is a single digit";
+  if (Specials + Q.Walls + Q.Holes + 2 + Q.Raises > Q.Rows * Q.Cols)
+    return "that many cells do not fit in a grid of " + std::to_string(Q.Rows) + " x " +
+           std::to_string(Q.Cols);
+  if (Q.Count < 1 || Q.Count > GenMaxCount)
+    return "ask for 1 to " + std::to_string(GenMaxCount) + " levels";
+  if (Q.Seed > GenMaxSeed) return "the seed must be 0 to " + std::to_string(GenMaxSeed);
+  if (Q.Tries < 1 || Q.MaxStates < 1) return "the tries and the states must be at least 1";
+  return "";
+}
+
+bool MakeLayout(const TGenRequest& Request, uint64_t Try, TDraft& Draft) {
+  TLayoutBuilder Builder(Request, Try, Draft);
+  return Builder.Build();
+}
+
+bool CheckLayout(const TDraft& Layout, uint64_t MaxStates, TProposal& Proposal) {
+  TSolveOptions Options;
+  Options.MaxStates = MaxStates;
+  TDraft Level = Layout;
+  Level.Limit = 999;  // above any count on a grid the generator makes
+  const TSolution First = Solve(DraftMap(Level), Options);
+  if (First.Verdict != TVerdict::Won || !First.BestProven) return false;
+  const int32_t Minimum = First.Best;
+  Level.Limit = Minimum;
+  // Every special cell, taken away and then robbed of its effect, must
+  // change the minimum.
+  for (size_t i = 0; i < Level.Cells.size(); i++) {
+    if (!IsMarker(Level.Cells[i].Kind)) continue;
+    for (int Way = 0; Way < 2; Way++) {
+      TDraft Without = Level;
+      TDraftCell& C = Without.Cells[i];
+      if (Way == 0) C.Kind = '.';
+      C.Area = 0;
+      if (!ProvesOtherMinimum(Solve(DraftMap(Without), Options), Minimum)) return false;
+    }
+  }
+  // The proof of the level as it is proposed, with its limit.
+  const TSolution Proof = Solve(DraftMap(Level), Options);
+  if (Proof.Verdict != TVerdict::Won || !Proof.BestProven || Proof.Best != Minimum) return false;
+  Proposal.Level = Level;
+  Proposal.Minimum = Minimum;
+  Proposal.States = Proof.States;
+  Proposal.Path = Proof.Path;
+  return true;
+}
+
+int32_t Propose(const TGenRequest& Request,
+                const std::function<bool(const TProposal&, int32_t Number)>& Found) {
+  int32_t Count = 0;
+  for (uint64_t Try = 0; Try < Request.Tries && Count < Request.Count; Try++) {
+    TDraft Layout;
+    if (!MakeLayout(Request, Try, Layout)) continue;
+    TProposal Proposal;
+    if (!CheckLayout(Layout, Request.MaxStates, Proposal)) continue;
+    Count++;
+    Proposal.Try = Try;
+    // Only letters, digits, "." and ")" have glyphs; the title fits in 22
+    // characters and the hint in 26 for any seed and number allowed.
+    Proposal.Level.Title = "Draft " + std::to_string(Request.Seed) + "." + std::to_string(Count);
+    std::string Hint;
+    auto Add = [&](int32_t N, const char* Word) {
+      if (N == 0) return;
+      Hint += (Hint.empty() ? "" : " ") + Plural(N, Word);
+    };
+    Add(Request.Raises, "raise");
+    Add(Request.Lowers, "lower");
+    Add(Request.Clears, "clear");
+    Proposal.Level.Hint = Hint;
+    if (!Found(Proposal, Count)) break;
+  }
+  return Count;
+}
+
+}  // namespace quendal

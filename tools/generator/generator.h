@@ -1,0 +1,102 @@
+// generator.h -- proposes levels for a designer to finish: random layouts of
+// a given size and given special cells, each kept only when the solver
+// proves its minimum and proves that every special cell is needed for it.
+//
+// A special cell is needed when the level changes its proven minimum (or
+// cannot be won at all) both without the cell (a plain cell of its height in
+// its place) and without its effect (the cell kept, its area taken away, so
+// that it is a free cell that does nothing). The limit of a proposal is its
+// proven minimum. Everything follows from the seed: the same request gives
+// the same proposals on every machine.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/e_types.h"
+#include "world/e_player.h"  // THop
+
+namespace quendal {
+
+class TMap;
+
+// One cell as the level file writes it.
+struct TDraftCell {
+  int32_t Height = 1;  // 0 to 9
+  char Kind = '.';     // 'P', '.', 'E', 'R', 'D', 'C' or 'W', as in the file
+  int32_t Area = 0;    // 1 to 9 names an area of the level; 0 for none
+};
+
+// A level as the generator builds it, one-to-one with its file.
+struct TDraft {
+  std::string Title;
+  std::string Hint;
+  int32_t Limit = 999;
+  int32_t Rows = 0, Cols = 0;
+  std::vector<TArea> Areas;       // area k is Areas[k - 1]
+  std::vector<TDraftCell> Cells;  // row by row
+
+  TDraftCell& At(int32_t Row, int32_t Col) { return Cells[Row * Cols + Col]; }
+  const TDraftCell& At(int32_t Row, int32_t Col) const { return Cells[Row * Cols + Col]; }
+};
+
+// The text of the level file, in the layout the campaign keeps (a line of
+// dashes, three blanks before each row, five characters a cell).
+std::string DraftText(const TDraft& Draft);
+
+// The level as the game's loader makes it from DraftText, without a file.
+TMap DraftMap(const TDraft& Draft);
+
+// What the designer asks for.
+struct TGenRequest {
+  int32_t Rows = 6, Cols = 6;
+  int32_t Raises = 2;  // raise cells
+  int32_t Lowers = 0;  // lower cells
+  int32_t Clears = 0;  // clear cells
+  int32_t Walls = 0;   // wall cells
+  int32_t Holes = 0;   // plain cells at height 0
+  uint64_t Seed = 1;
+  int32_t Count = 1;          // proposals wanted
+  uint64_t Tries = 2000;      // layouts tried at most
+  uint64_t MaxStates = 200000;  // the solver's bound for each proof
+};
+
+// The largest request the generator takes: heights are single digits, and
+// each area needs its own digit.
+inline constexpr int32_t GenMinSide = 3;
+inline constexpr int32_t GenMaxSide = 32;
+inline constexpr int32_t GenMaxSpecials = 9;  // raise + lower + clear cells
+inline constexpr int32_t GenMaxCount = 999;   // proposals in one run
+inline constexpr uint64_t GenMaxSeed = 4294967295u;  // so that a title fits
+
+// Why a request cannot be generated; empty when it can.
+std::string RequestProblem(const TGenRequest& Request);
+
+struct TProposal {
+  TDraft Level;
+  uint64_t Try = 0;        // the layout's number (from 0) among those tried
+  int32_t Minimum = 0;     // the proven minimum, also the level's limit
+  uint64_t States = 0;     // states the solver stored to prove it
+  std::vector<THop> Path;  // a path that wins with Minimum visits
+};
+
+// Layout number Try of the request (the same for the same seed and number),
+// before any check. False when this layout does not fit the grid.
+bool MakeLayout(const TGenRequest& Request, uint64_t Try, TDraft& Draft);
+
+// Checks a layout as the generator does: proves its minimum, sets the limit
+// to it and proves each special cell needed. True with the proposal filled
+// in; false when the layout is not won, not proven within the bound, or has
+// a special cell it does not need.
+bool CheckLayout(const TDraft& Layout, uint64_t MaxStates, TProposal& Proposal);
+
+// Tries layouts 0, 1, 2 ... in order until Request.Count proposals are found
+// or Request.Tries layouts were tried, and hands each proposal to Found as it
+// is found (numbered from 1 in its title); when Found returns false the
+// search stops there. Returns how many were found.
+int32_t Propose(const TGenRequest& Request,
+                const std::function<bool(const TProposal&, int32_t Number)>& Found);
+
+}  // namespace quendal
