@@ -1,0 +1,458 @@
+// The level generator and the quendal-gen command: the same seed gives the
+// same levels; every level it proposes loads with the game's loader, is
+// proven by the solver with the minimum it printed, has that minimum as its
+// limit, is won in play along the printed path, and needs each of its
+// special cells (the test takes each away, and each one's effect, and solves
+// again); malformed arguments and files that would be overwritten are
+// refused.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <sys/wait.h>
+
+#include "gen_tool.h"
+#include "generator.h"
+#include "headless_play.h"
+#include "solver.h"
+#include "test_support.h"
+#include "world/e_map.h"
+#include "world/e_player.h"
+
+using namespace quendal;
+using namespace quendal::test;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TToolRun {
+  int Status = -1;
+  std::string Out, Err;
+};
+
+TToolRun RunTool(const std::vector<std::string>& Args) {
+  std::ostringstream Out, Err;
+  TToolRun R;
+  R.Status = RunGenTool(Args, Out, Err);
+  R.Out = Out.str();
+  R.Err = Err.str();
+  return R;
+}
+
+std::string ReadAll(const fs::path& File) {
+  std::ifstream In(File, std::ios::binary);
+  std::ostringstream Text;
+  Text << In.rdbuf();
+  return Text.str();
+}
+
+// One proposal as the command printed it.
+struct TPrinted {
+  int32_t Minimum = -1;
+  uint64_t States = 0;
+  std::string Path;  // the hops as printed
+  std::string File;  // where it was written
+  std::string Text;  // the level file's text
+};
+
+// Splits the command's output into its proposals: a "level N: minimum M
+// visits, proven with S states (layout L)" line, "path: ...", "file: ...",
+// then the level's text up to a blank line.
+std::vector<TPrinted> Proposals(const std::string& Out) {
+  std::vector<TPrinted> Found;
+  std::istringstream In(Out);
+  std::string Line;
+  while (std::getline(In, Line)) {
+    if (Line.rfind("level ", 0) != 0) continue;
+    TPrinted P;
+    const size_t Minimum = Line.find(": minimum ");
+    const size_t States = Line.find("proven with ");
+    if (Minimum == std::string::npos || States == std::string::npos) continue;
+    P.Minimum = std::stoi(Line.substr(Minimum + 10));
+    P.States = std::stoull(Line.substr(States + 12));
+    while (std::getline(In, Line) && !Line.empty()) {
+      if (Line.rfind("path: ", 0) == 0 && P.Text.empty()) {
+        P.Path = Line.substr(6);
+      } else if (Line.rfind("file: ", 0) == 0 && P.Text.empty()) {
+        P.File = Line.substr(6);
+      } else {
+        P.Text += Line + "\n";
+      }
+    }
+    Found.push_back(P);
+  }
+  return Found;
+}
+
+std::vector<std::string> Words(const std::string& Text) {
+  std::istringstream In(Text);
+  std::vector<std::string> W;
+  std::string Word;
+  while (In >> Word) W.push_back(Word);
+  return W;
+}
+
+// The grid's row lines of a level text, by their index among its lines.
+struct TGridLines {
+  std::vector<std::string> Lines;  // every line of the file
+  size_t FirstRow = 0;             // the index of row 0
+  int32_t Rows = 0, Cols = 0;
+};
+
+TGridLines GridOf(const std::string& Text) {
+  TGridLines G;
+  std::istringstream In(Text);
+  std::string Line;
+  while (std::getline(In, Line)) G.Lines.push_back(Line);
+  // Title, hint, limit, area count, the areas, the size, the dashes.
+  const size_t Areas = std::stoul(G.Lines.at(3));
+  const std::vector<std::string> Size = Words(G.Lines.at(4 + Areas));
+  G.Rows = std::stoi(Size.at(0));
+  G.Cols = std::stoi(Size.at(1));
+  G.FirstRow = 6 + Areas;
+  return G;
+}
+
+// The character K (1 height, 2 kind, 3 area) of cell (r, c), where the
+// loader reads it.
+char& CellCharAt(TGridLines& G, int32_t r, int32_t c, int K) {
+  return G.Lines.at(G.FirstRow + r).at(static_cast<size_t>(5 * c + K + 2));
+}
+
+std::string Joined(const TGridLines& G) {
+  std::string Text;
+  for (const std::string& L : G.Lines) Text += L + "\n";
+  return Text;
+}
+
+// A request of the table: the command's arguments without seed, count and
+// folder, and the cells it asks for.
+struct TRequestCase {
+  std::vector<std::string> Args;
+  int32_t Rows, Cols, Raises, Lowers, Clears, Walls, Holes;
+};
+
+const TRequestCase RequestCases[] = {
+    {{"6x6"}, 6, 6, 2, 0, 0, 0, 0},
+    {{"6x6", "--raise", "2", "--lower", "1", "--walls", "3"}, 6, 6, 2, 1, 0, 3, 0},
+    {{"6x6", "--clear", "1"}, 6, 6, 2, 0, 1, 0, 0},
+    {{"7x6", "--raise", "3", "--lower", "1", "--holes", "2"}, 7, 6, 3, 1, 0, 0, 2},
+    {{"6x7", "--raise", "0", "--lower", "2"}, 6, 7, 0, 2, 0, 0, 0},
+    {{"7x7", "--raise", "1", "--lower", "1", "--clear", "1", "--walls", "4", "--holes", "2"},
+     7, 7, 1, 1, 1, 4, 2},
+};
+
+void PrintTo(const TRequestCase& Case, std::ostream* Out) {
+  for (const std::string& A : Case.Args) *Out << A << " ";
+}
+
+class GeneratedLevels : public ::testing::TestWithParam<TRequestCase> {};
+
+std::string CaseLabel(const ::testing::TestParamInfo<TRequestCase>& Info) {
+  std::string Text;
+  for (const std::string& A : Info.param.Args) Text += A + " ";
+  return CaseName(Text, Info.index);
+}
+
+TEST_P(GeneratedLevels, AreProvenWithTheirLimitAndNeedEverySpecialCell) {
+  const TRequestCase& Case = GetParam();
+  TTempDir Dir;
+  const fs::path Folder = Dir.Path() / "drafts";
+  std::vector<std::string> Args = Case.Args;
+  for (const char* A : {"--seed", "11", "--count", "2", "--out"}) Args.push_back(A);
+  Args.push_back(Folder.string());
+  const TToolRun R = RunTool(Args);
+  ASSERT_EQ(R.Status, GenAllFound) << R.Out << R.Err;
+  const std::vector<TPrinted> Printed = Proposals(R.Out);
+  ASSERT_EQ(Printed.size(), 2u) << R.Out;
+  EXPECT_NE(R.Out.find("2 of 2 levels found"), std::string::npos) << R.Out;
+
+  for (const TPrinted& P : Printed) {
+    SCOPED_TRACE(P.Text);
+    // Written as printed, and read by the game's own loader.
+    ASSERT_FALSE(P.File.empty());
+    EXPECT_EQ(fs::path(P.File).parent_path(), Folder);
+    EXPECT_EQ(ReadAll(P.File), P.Text);
+    TMap Level;
+    const TLevelParse Parse = Level.ParseFile(P.File);
+    ASSERT_TRUE(Parse.Ok) << Parse.Message;
+    ASSERT_EQ(Parse.Rows, Case.Rows);
+    ASSERT_EQ(Parse.Cols, Case.Cols);
+    EXPECT_LE(Parse.Title.size(), 22u);
+    EXPECT_LE(Parse.Comment.size(), 26u);
+
+    // The cells asked for, no more and no fewer.
+    TGridLines Grid = GridOf(P.Text);
+    int32_t Count[128] = {};
+    int32_t Holes = 0;
+    for (int32_t r = 0; r < Grid.Rows; r++)
+      for (int32_t c = 0; c < Grid.Cols; c++) {
+        const char Kind = CellCharAt(Grid, r, c, 2);
+        Count[static_cast<unsigned char>(Kind)]++;
+        if (Kind == '.' && CellCharAt(Grid, r, c, 1) == '0') Holes++;
+      }
+    EXPECT_EQ(Count['R'], Case.Raises);
+    EXPECT_EQ(Count['D'], Case.Lowers);
+    EXPECT_EQ(Count['C'], Case.Clears);
+    EXPECT_EQ(Count['W'], Case.Walls);
+    EXPECT_EQ(Count['P'], 1);
+    EXPECT_EQ(Count['E'], 1);
+    EXPECT_EQ(Holes, Case.Holes);
+
+    // Proven with the printed minimum, which is the limit; the proof took the
+    // printed number of states and gives the printed path.
+    const TSolution S = Solve(Level);
+    ASSERT_EQ(S.Verdict, TVerdict::Won) << S.Reason;
+    EXPECT_TRUE(S.BestProven);
+    EXPECT_EQ(S.Best, P.Minimum);
+    EXPECT_EQ(Level.VisitLimit, P.Minimum);
+    EXPECT_EQ(S.States, P.States);
+    EXPECT_EQ(PathString(S.Path), P.Path);
+
+    // The printed path wins in play, with the minimum on the counter.
+    std::vector<THop> Hops;
+    ASSERT_TRUE(ParsePath(P.Path, Hops)) << P.Path;
+    {
+      THeadlessPlay Play;
+      ASSERT_TRUE(Play.Start(P.File));
+      ASSERT_TRUE(Play.Play(Hops));
+      EXPECT_TRUE(Play.Won());
+      EXPECT_EQ(Play.VisitCount(), P.Minimum);
+    }
+
+    // Each special cell, replaced by a plain cell of its height, and kept
+    // but without its area, changes the minimum: the level is then won with
+    // fewer visits, or not within the minimum, or not at all.
+    int32_t Checked = 0;
+    for (int32_t r = 0; r < Grid.Rows; r++)
+      for (int32_t c = 0; c < Grid.Cols; c++) {
+        const char Kind = CellCharAt(Grid, r, c, 2);
+        if (Kind != 'R' && Kind != 'D' && Kind != 'C') continue;
+        for (const bool KeepCell : {false, true}) {
+          TGridLines Without = Grid;
+          if (!KeepCell) CellCharAt(Without, r, c, 2) = '.';
+          CellCharAt(Without, r, c, 3) = '0';
+          const std::string File = Dir.Write("without.txt", Joined(Without));
+          TMap Other;
+          ASSERT_TRUE(Other.ParseFile(File).Ok);
+          ASSERT_EQ(Other.VisitLimit, P.Minimum);
+          const TSolution W = Solve(Other);
+          const bool Cheaper = W.Verdict == TVerdict::Won && W.Best < P.Minimum;
+          const bool Dearer = W.Verdict == TVerdict::LimitTooLow && W.VerdictProven;
+          const bool Lost = W.Verdict == TVerdict::NoExitReachable && W.VerdictProven;
+          EXPECT_TRUE(Cheaper || Dearer || Lost)
+              << Kind << " at (" << r << ", " << c << ")" << (KeepCell ? " without its effect" : "")
+              << " is not needed: " << W.Best << " visits, " << W.Reason;
+          Checked++;
+        }
+      }
+    EXPECT_EQ(Checked, 2 * (Case.Raises + Case.Lowers + Case.Clears));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, GeneratedLevels, ::testing::ValuesIn(RequestCases), CaseLabel);
+
+TEST(Generator, TheSameSeedGivesTheSameLevelsAndAnotherSeedOthers) {
+  const std::vector<std::vector<std::string>> Requests = {
+      {"6x6", "--count", "3"},
+      {"7x7", "--raise", "2", "--lower", "1", "--clear", "1", "--walls", "3", "--count", "2"},
+  };
+  for (const auto& Args : Requests) {
+    auto WithSeed = [&](const char* Seed) {
+      std::vector<std::string> A = Args;
+      A.push_back("--seed");
+      A.push_back(Seed);
+      return A;
+    };
+    const TToolRun First = RunTool(WithSeed("5"));
+    const TToolRun Again = RunTool(WithSeed("5"));
+    const TToolRun Other = RunTool(WithSeed("6"));
+    ASSERT_EQ(First.Status, GenAllFound) << First.Out << First.Err;
+    EXPECT_EQ(First.Out, Again.Out);
+    ASSERT_EQ(Other.Status, GenAllFound);
+    const std::vector<TPrinted> A = Proposals(First.Out), B = Proposals(Other.Out);
+    ASSERT_EQ(A.size(), B.size());
+    ASSERT_FALSE(A.empty());
+    for (size_t i = 0; i < A.size(); i++) {
+      // The same levels but for the title, which names the seed.
+      TGridLines GA = GridOf(A[i].Text), GB = GridOf(B[i].Text);
+      GA.Lines.erase(GA.Lines.begin());
+      GB.Lines.erase(GB.Lines.begin());
+      EXPECT_NE(Joined(GA), Joined(GB)) << "seeds 5 and 6 give the same level " << i + 1;
+    }
+    // The levels of one run are not copies of each other either.
+    for (size_t i = 1; i < A.size(); i++) {
+      TGridLines G0 = GridOf(A[0].Text), Gi = GridOf(A[i].Text);
+      G0.Lines.erase(G0.Lines.begin());
+      Gi.Lines.erase(Gi.Lines.begin());
+      EXPECT_NE(Joined(G0), Joined(Gi));
+    }
+  }
+}
+
+TEST(Generator, LayoutsFollowFromTheSeedAndTheirNumberAlone) {
+  // A layout does not depend on what was tried before it: layout 7 is the
+  // same whether or not layouts 0 to 6 were made first.
+  TGenRequest Q;
+  Q.Rows = Q.Cols = 7;
+  Q.Raises = 2;
+  Q.Lowers = 1;
+  Q.Clears = 1;
+  Q.Walls = 2;
+  Q.Seed = 42;
+  TDraft Alone, AfterOthers;
+  const bool MadeAlone = MakeLayout(Q, 7, Alone);
+  for (uint64_t t = 0; t < 7; t++) {
+    TDraft Skip;
+    MakeLayout(Q, t, Skip);
+  }
+  ASSERT_EQ(MakeLayout(Q, 7, AfterOthers), MadeAlone);
+  EXPECT_EQ(DraftText(Alone), DraftText(AfterOthers));
+  // And the text of a draft is what the loader reads into the same level.
+  ASSERT_TRUE(MadeAlone);
+  TTempDir Dir;
+  const std::string File = Dir.Write("layout.txt", DraftText(Alone));
+  TMap Loaded;
+  ASSERT_TRUE(Loaded.ParseFile(File).Ok);
+  const TMap Built = DraftMap(Alone);
+  ASSERT_EQ(Built.RowHigh, Loaded.RowHigh);
+  ASSERT_EQ(Built.ColHigh, Loaded.ColHigh);
+  EXPECT_EQ(Built.VisitLimit, Loaded.VisitLimit);
+  EXPECT_EQ(Built.PlayerPos.X, Loaded.PlayerPos.X);
+  EXPECT_EQ(Built.PlayerPos.Y, Loaded.PlayerPos.Y);
+  EXPECT_EQ(Built.Exits.size(), Loaded.Exits.size());
+  for (int32_t r = 0; r <= Built.RowHigh; r++)
+    for (int32_t c = 0; c <= Built.ColHigh; c++) {
+      const TCell &A = Built.Cell(r, c), &B = Loaded.Cell(r, c);
+      EXPECT_EQ(A.Height, B.Height) << r << " " << c;
+      EXPECT_EQ(A.Kind, B.Kind) << r << " " << c;
+      EXPECT_EQ(A.Area, B.Area) << r << " " << c;
+    }
+}
+
+TEST(GenTool, MalformedArgumentsAreRefusedWithAMessage) {
+  const std::vector<std::vector<std::string>> Bad = {
+      {},
+      {"--raise", "2"},
+      {"6by6"},
+      {"6x"},
+      {"x6"},
+      {"-6x6"},
+      {"2x6"},
+      {"6x33"},
+      {"6x6", "7x7"},
+      {"6x6", "--bogus"},
+      {"6x6", "--raise"},
+      {"6x6", "--raise", "two"},
+      {"6x6", "--raise", "-1"},
+      {"6x6", "--raise", "0"},
+      {"6x6", "--raise", "5", "--clear", "5"},
+      {"6x6", "--raise", "6", "--lower", "2"},
+      {"3x3", "--raise", "1", "--walls", "6"},
+      {"6x6", "--count", "0"},
+      {"6x6", "--count", "1000"},
+      {"6x6", "--seed", "4294967296"},
+      {"6x6", "--tries", "0"},
+      {"6x6", "--max-states", "0"},
+      {"6x6", "--out"},
+      {"6x6", "--out", ""},
+      {"6x6", "--force"},
+  };
+  for (const auto& Args : Bad) {
+    std::string Shown;
+    for (const std::string& A : Args) Shown += "[" + A + "] ";
+    const TToolRun R = RunTool(Args);
+    EXPECT_EQ(R.Status, GenBadArguments) << Shown;
+    EXPECT_EQ(R.Err.rfind("quendal-gen: ", 0), 0u) << Shown << R.Err;
+    EXPECT_TRUE(R.Out.empty()) << Shown << R.Out;
+  }
+  const TToolRun Help = RunTool({"--help"});
+  EXPECT_EQ(Help.Status, GenAllFound);
+  EXPECT_EQ(Help.Out.rfind("usage: quendal-gen ROWSxCOLS", 0), 0u) << Help.Out;
+  EXPECT_NE(Help.Out.find("Exit status: 0 "), std::string::npos);
+  // A control character in an argument reaches the terminal escaped.
+  const TToolRun Evil = RunTool({"6x6", "--seed", "\x1B[2J"});
+  EXPECT_NE(Evil.Err.find("\\x1B[2J"), std::string::npos) << Evil.Err;
+}
+
+TEST(GenTool, FilesThatExistAreRefusedUnlessReplacingIsAsked) {
+  TTempDir Dir;
+  const fs::path Folder = Dir.Path() / "out";
+  fs::create_directories(Folder);
+  const fs::path First = Folder / DraftFileName(5, 1, 2);
+  const fs::path Second = Folder / DraftFileName(5, 2, 2);
+  EXPECT_EQ(First.filename(), "draft-5-01.txt");
+  std::ofstream(First) << "my own level\n";
+  const std::vector<std::string> Args = {"6x6", "--seed", "5", "--count", "2", "--out",
+                                         Folder.string()};
+  // Refused before any search, and nothing is touched.
+  const TToolRun Refused = RunTool(Args);
+  EXPECT_EQ(Refused.Status, GenCannotWrite);
+  EXPECT_NE(Refused.Err.find("draft-5-01.txt: error: the file exists"), std::string::npos)
+      << Refused.Err;
+  EXPECT_EQ(Refused.Out.find("level 1"), std::string::npos);
+  EXPECT_EQ(ReadAll(First), "my own level\n");
+  EXPECT_FALSE(fs::exists(Second));
+  // A link by that name counts as a file too, even one that leads nowhere.
+  fs::remove(First);
+  const fs::path Target = Dir.Path() / "target.txt";
+  fs::create_symlink(Target, Second);
+  EXPECT_EQ(RunTool(Args).Status, GenCannotWrite);
+  EXPECT_FALSE(fs::exists(Target));
+  EXPECT_FALSE(fs::exists(First));
+  // With --force, the files are replaced; a link is replaced itself, and
+  // what it leads to is left alone.
+  std::ofstream(Target) << "keep me\n";
+  std::vector<std::string> Forced = Args;
+  Forced.push_back("--force");
+  const TToolRun Replaced = RunTool(Forced);
+  ASSERT_EQ(Replaced.Status, GenAllFound) << Replaced.Err;
+  const std::vector<TPrinted> Printed = Proposals(Replaced.Out);
+  ASSERT_EQ(Printed.size(), 2u);
+  EXPECT_EQ(ReadAll(First), Printed[0].Text);
+  EXPECT_FALSE(fs::is_symlink(Second));
+  EXPECT_EQ(ReadAll(Second), Printed[1].Text);
+  EXPECT_EQ(ReadAll(Target), "keep me\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(Folder), fs::directory_iterator()), 2)
+      << "a file was left over beside the levels";
+  // An output path that is a file, not a folder.
+  EXPECT_EQ(RunTool({"6x6", "--out", Target.string()}).Status, GenCannotWrite);
+  EXPECT_EQ(ReadAll(Target), "keep me\n");
+  // A missing folder is made, with its parents.
+  const fs::path Deep = Dir.Path() / "a" / "b";
+  EXPECT_EQ(RunTool({"6x6", "--out", Deep.string()}).Status, GenAllFound);
+  EXPECT_TRUE(fs::exists(Deep / "draft-1-01.txt"));
+}
+
+TEST(GenTool, SaysSoWhenFewerLevelsThanAskedAreFound) {
+  // With a bound of one state nothing can be proven.
+  const TToolRun R = RunTool({"6x6", "--max-states", "1", "--tries", "5"});
+  EXPECT_EQ(R.Status, GenFewerFound);
+  EXPECT_NE(R.Out.find("0 of 1 level found in 5 layouts"), std::string::npos) << R.Out;
+  EXPECT_TRUE(Proposals(R.Out).empty());
+}
+
+TEST(GenTool, TheCommandExitsWithItsStatus) {
+  const auto Tool = fs::path(QUENDAL_BINARY_DIR) / "tools/quendal-gen";
+  ASSERT_TRUE(fs::exists(Tool)) << "build the quendal-gen target first";
+  TTempDir Dir;
+  auto Run = [&](const std::string& Args) {
+    const std::string Command = "\"" + Tool.string() + "\" " + Args + " >\"" +
+                                (Dir.Path() / "out.txt").string() + "\" 2>/dev/null";
+    const int Raw = std::system(Command.c_str());
+    return WIFEXITED(Raw) ? WEXITSTATUS(Raw) : -1;
+  };
+  EXPECT_EQ(Run("--help"), GenAllFound);
+  EXPECT_EQ(Run("6x6 --seed 3 --out \"" + Dir.Path().string() + "\""), GenAllFound);
+  EXPECT_EQ(ReadAll(Dir.Path() / "draft-3-01.txt"), Proposals(ReadAll(Dir.Path() / "out.txt"))
+                                                        .at(0).Text);
+  EXPECT_EQ(Run("6x6 --seed 3 --out \"" + Dir.Path().string() + "\""), GenCannotWrite);
+  EXPECT_EQ(Run("6x6 --raise many"), GenBadArguments);
+  EXPECT_EQ(Run("6x6 --max-states 1 --tries 2"), GenFewerFound);
+}
+
+}  // namespace
