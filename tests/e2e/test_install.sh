@@ -58,11 +58,14 @@ if command -v xmllint >/dev/null 2>&1; then
   xmllint --noout "$icon" || fail "the icon is not well-formed SVG"
 fi
 grep -q '<svg' "$icon" || fail "the icon is not an SVG picture"
-# The level designer's tool sits beside the game's command.
+# The level designer's tools sit beside the game's command.
 [ -x "$prefix/bin/quendal-solve" ] || fail "no bin/quendal-solve"
 "$prefix/bin/quendal-solve" --help >"$work/solve-help.txt" || fail "quendal-solve --help failed"
 grep -q "^Exit status: 0 " "$work/solve-help.txt" || fail "quendal-solve --help names no exit status"
-echo "ok: the install holds bin/quendal, bin/quendal-solve, libexec/quendal/quendal, share/quendal, the desktop entry and the icon"
+[ -x "$prefix/bin/quendal-gen" ] || fail "no bin/quendal-gen"
+"$prefix/bin/quendal-gen" --help >"$work/gen-help.txt" || fail "quendal-gen --help failed"
+grep -q "^Exit status: 0 " "$work/gen-help.txt" || fail "quendal-gen --help names no exit status"
+echo "ok: the install holds bin/quendal, bin/quendal-solve, bin/quendal-gen, libexec/quendal/quendal, share/quendal, the desktop entry and the icon"
 
 # The launcher is found on the PATH through a link, as a packaged or
 # hand-linked install would offer it, and started from another folder.
