@@ -273,6 +273,10 @@ TEST(Generator, TheSameSeedGivesTheSameLevelsAndAnotherSeedOthers) {
     const TToolRun Other = RunTool(WithSeed("6"));
     ASSERT_EQ(First.Status, GenAllFound) << First.Out << First.Err;
     EXPECT_EQ(First.Out, Again.Out);
+    // The size may also be given as an option.
+    std::vector<std::string> Named = WithSeed("5");
+    Named.insert(Named.begin(), "--size");
+    EXPECT_EQ(RunTool(Named).Out, First.Out);
     ASSERT_EQ(Other.Status, GenAllFound);
     const std::vector<TPrinted> A = Proposals(First.Out), B = Proposals(Other.Out);
     ASSERT_EQ(A.size(), B.size());
@@ -361,6 +365,9 @@ TEST(GenTool, MalformedArgumentsAreRefusedWithAMessage) {
       {"6x6", "--out"},
       {"6x6", "--out", ""},
       {"6x6", "--force"},
+      {"--size"},
+      {"--size", "6x"},
+      {"--size", "6x6", "7x7"},
   };
   for (const auto& Args : Bad) {
     std::string Shown;

@@ -19,12 +19,13 @@ constexpr const char* Usage =
     "usage: quendal-gen ROWSxCOLS [--raise N] [--lower N] [--clear N] [--walls N]\n"
     "                   [--holes N] [--seed N] [--count N] [--tries N]\n"
     "                   [--max-states N] [--out FOLDER [--force]]\n"
-    "Proposes levels of ROWS x COLS cells (3 to 32 of each) with the given numbers\n"
-    "of raise, lower and clear cells (2 raise cells unless told; 1 to 9 in all),\n"
-    "walls and holes. The minimum of each proposal is proven by the solver, its\n"
-    "limit is set to that minimum, and it needs every special cell: without the\n"
-    "cell (a plain cell in its place), or with the cell but without its effect,\n"
-    "the proven minimum changes. The solver checks each of these.\n"
+    "Proposes levels of ROWS x COLS cells (3 to 32 of each; --size ROWSxCOLS says\n"
+    "the same) with the given numbers of raise, lower and clear cells (2 raise\n"
+    "cells unless told; 1 to 9 in all), walls and holes. The minimum of each\n"
+    "proposal is proven by the solver, its limit is set to that minimum, and it\n"
+    "needs every special cell: without the cell (a plain cell in its place), or\n"
+    "with the cell but without its effect, the proven minimum changes. The\n"
+    "solver checks each of these.\n"
     "For each level it prints its number, its minimum, the number of states the\n"
     "proof took (how hard the level is), the layout it came from, a path that\n"
     "wins with the minimum (R+ row + 1, R- row - 1, C+ column + 1, C- column - 1)\n"
@@ -166,10 +167,16 @@ int RunGenTool(const std::vector<std::string>& Args, std::ostream& Out, std::ost
       if (Option->Narrow) *Option->Narrow = static_cast<int32_t>(Value);
       continue;
     }
-    if (A.size() > 1 && A[0] == '-') return Refuse("unknown option \"" + A + "\"");
-    if (HaveSize) return Refuse("one size only, not \"" + A + "\" as well");
-    if (!ParseSize(A, Request.Rows, Request.Cols))
-      return Refuse("the size is written ROWSxCOLS, like 7x7, not \"" + A + "\"");
+    std::string Size = A;
+    if (A == "--size") {
+      if (i + 1 >= Args.size()) return Refuse("--size needs ROWSxCOLS, like 7x7");
+      Size = Args[++i];
+    } else if (A.size() > 1 && A[0] == '-') {
+      return Refuse("unknown option \"" + A + "\"");
+    }
+    if (HaveSize) return Refuse("one size only, not \"" + Size + "\" as well");
+    if (!ParseSize(Size, Request.Rows, Request.Cols))
+      return Refuse("the size is written ROWSxCOLS, like 7x7, not \"" + Size + "\"");
     HaveSize = true;
   }
   if (!HaveSize) return Refuse("give the size of the levels, like 7x7");
