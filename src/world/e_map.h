@@ -154,9 +154,9 @@ class TMap {
   void CollectExits();
 };
 
-// The plain drawing: every cell, every face, the whole model, with nothing
-// skipped. The tests draw it to check that the savings do not change the
-// picture.
+// The plain drawing: every cell and every face, each side down to the
+// ground, with nothing skipped. The tests and the frame benchmark draw it to
+// check that the savings do not change the picture and to see what they gain.
 extern bool PlainDrawing;
 
 // The character at position 5 x Col + K + 3 (counting from 1) of an
