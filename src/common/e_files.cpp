@@ -124,7 +124,43 @@ std::string TTextReader::ReadLine() {
   return Line;
 }
 
-void TTextReader::SkipLine() { ReadLine(); }
+std::string TTextReader::ReadLine(size_t MaxLength, bool& Whole) {
+  std::string Line;
+  Whole = true;
+  for (;;) {
+    if (Line.size() >= MaxLength) {
+      const int ch = Peek();
+      // Only a line break (or the end) right at the bound keeps it whole.
+      if (ch == EOF) break;
+      if (ch == '\n' || ch == '\r') {
+        Get();
+        if (ch == '\r' && Peek() == '\n') Get();
+        break;
+      }
+      Whole = false;
+      break;
+    }
+    const int ch = Get();
+    if (ch == EOF || ch == '\n') break;
+    if (ch == '\r') {
+      if (Peek() == '\n') Get();
+      break;
+    }
+    Line.push_back(static_cast<char>(ch));
+  }
+  return Line;
+}
+
+void TTextReader::SkipLine() {
+  for (;;) {
+    const int ch = Get();
+    if (ch == EOF || ch == '\n') return;
+    if (ch == '\r') {
+      if (Peek() == '\n') Get();
+      return;
+    }
+  }
+}
 
 int32_t TTextReader::ReadInt(TCodeSite Where) { return ReadInt("a number", Where); }
 

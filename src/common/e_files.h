@@ -98,6 +98,9 @@ class TTextReader {
 
   // The rest of the current line, without its line break; moves past it.
   std::string ReadLine();
+  // The same, but reads no more than MaxLength characters: Whole is false
+  // when the line goes on beyond them, and the reader then stays inside it.
+  std::string ReadLine(size_t MaxLength, bool& Whole);
   // Skips blanks, control characters and line breaks, then reads the word up
   // to the next character below 33 (at most 32 characters) as a decimal
   // integer with an optional sign. 0 at the end of the file. Anything else is
@@ -106,7 +109,7 @@ class TTextReader {
   // The same, naming the item read for the fault's message ("the visit
   // limit: "x" is not a whole number").
   int32_t ReadInt(const char* What, TCodeSite Where = TCodeSite::current());
-  // Moves past the end of the current line.
+  // Moves past the end of the current line, keeping none of it.
   void SkipLine();
   bool Eof();
   // The line the reader stands on, counting from 1.

@@ -33,8 +33,13 @@ void TMap::LoadFromFile(const std::string& FileName) {
 TLevelParse TMap::ParseFile(const std::string& FileName) {
   TLevelParse Parse;
   TTextReader Reader(FileName, TReadMode::Report);
-  Parse.Title = Reader.ReadLine();    // shown by the level list
-  Parse.Comment = Reader.ReadLine();  // shown by the level list
+  // Shown by the level list, which reads no more of them than this: a line
+  // that never ends costs no more than skipping it.
+  bool Whole = true;
+  Parse.Title = Reader.ReadLine(MaxListedLineLength, Whole);
+  if (!Whole) Reader.SkipLine();
+  Parse.Comment = Reader.ReadLine(MaxListedLineLength, Whole);
+  if (!Whole) Reader.SkipLine();
 
   VisitLimit = Reader.ReadInt("the visit limit");
   Reader.SkipLine();
@@ -71,24 +76,27 @@ TLevelParse TMap::ParseFile(const std::string& FileName) {
     Parse.Message = Fault.Message;
     Parse.Where = Fault.Where;
   }
-  if (Rows < 1 || Cols < 1 || Rows > MaxGridSide || Cols > MaxGridSide) {
+  if (Rows < 1 || Cols < 1 || int64_t{Rows} * Cols > MaxGridCells) {
     RowHigh = -1;
     ColHigh = -1;
     if (!Reader.Failed()) {
       Parse.Line = GridLine;
       Parse.Message = "a grid of " + std::to_string(Rows) + " rows and " + std::to_string(Cols) +
-                      " columns cannot be played (1 to " + std::to_string(MaxGridSide) +
-                      " of each)";
+                      " columns cannot be played (at least 1 of each, " +
+                      std::to_string(MaxGridCells) + " cells at most)";
     }
     return Parse;  // no playable grid
   }
   RowHigh = Rows - 1;
   ColHigh = Cols - 1;
-  Reader.ReadLine();  // separator
+  Reader.SkipLine();  // separator
 
   Cells.assign(Rows, std::vector<TCell>(Cols));
   for (int32_t r = 0; r < Rows; r++) {
-    const std::string Line = UpperCase(Reader.ReadLine());
+    // Only the characters that hold cells are kept; the rest of the line is
+    // skipped, so that the work follows the cells.
+    const std::string Line = UpperCase(Reader.ReadLine(static_cast<size_t>(Cols) * 5 + 3, Whole));
+    if (!Whole) Reader.SkipLine();
     for (int32_t c = 0; c < Cols; c++) {
       TCell& C = Cells[r][c];
       C.Visited = C.Triggered = C.Highlighted = C.HasParticle = false;

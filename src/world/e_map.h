@@ -32,8 +32,8 @@ enum : int32_t {
   aeUnhighlight = 8,
 };
 
-// The largest number of rows or columns a level may have.
-inline constexpr int32_t MaxGridSide = 1024;
+// The most cells a level may have (rows x columns), in whatever shape.
+inline constexpr int64_t MaxGridCells = 1048576;
 
 class TCell {
  public:
@@ -103,8 +103,9 @@ class TMap {
 
   // Fills this new, empty map from a level file. A word that is not a whole
   // number where one is expected stops the program (run-time error 106). A
-  // grid with no rows or columns, or more than MaxGridSide of either, is left
-  // without cells (see HasGrid).
+  // grid with no rows or columns, or of more than MaxGridCells cells, is left
+  // without cells (see HasGrid). The time it takes follows the number of
+  // cells and the bytes of the file.
   void LoadFromFile(const std::string& FileName);
   // The same reading without stopping: a malformed word reads as 0 and the
   // first fault is returned with its line, as a tool reports it.
@@ -179,19 +180,30 @@ class TMapList {
   // Empties the list, returns to page 0 and fills it from Path and its
   // sub-folders, depth-first: each folder's entries in name order regardless
   // of letter case, names beginning with "." skipped, every file taken. Paths
-  // are joined with "/"; a missing folder gives an empty list.
+  // are joined with "/"; a missing folder gives an empty list. Links to
+  // folders are followed, but each real folder is walked once, at the first
+  // place the walk meets it; a link to a folder that holds Path (its parent,
+  // say) is not followed out of it; and folders more than MaxFolderDepth
+  // below Path are not walked.
   void ScanFolder(const std::string& Path);
   // Moves Page by Delta, kept within 0 .. (entries - 1) div 4.
   void ChangePage(int32_t Delta);
-  // Appends FilePath titled by its first line, with its second as comment; a
-  // file that cannot be opened is titled by FilePath without its last four
-  // characters.
+  // Appends FilePath titled by its first line, with its second as comment
+  // (each cut at MaxListedLineLength characters; no comment after a cut
+  // title); a file that cannot be opened is titled by FilePath without its
+  // last four characters.
   void AddFile(const std::string& FilePath);
 
  private:
-  void Scan(const std::string& Path);
-  std::vector<std::string> Walking;  // folders of the scan in progress, outermost first
+  struct TWalk;
+  void Scan(const std::string& Path, int32_t Depth, TWalk& Walk);
 };
+
+// How deep below the maps folder the level list looks: far beyond any
+// chapter layout, and a bound on the walk's work.
+inline constexpr int32_t MaxFolderDepth = 32;
+// The most characters of a level's title and comment the list reads.
+inline constexpr size_t MaxListedLineLength = 256;
 
 extern std::unique_ptr<TMapList> MapList;  // the list of level files, made at start-up
 

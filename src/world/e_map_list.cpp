@@ -2,10 +2,13 @@
 // a folder and its sub-folders, and the page of it that the menu shows.
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <system_error>
+#include <utility>
 
 #include "common/e_files.h"
 #include "common/e_utils.h"
+#include "platform/p_files.h"
 #include "world/e_map.h"
 
 namespace quendal {
@@ -53,33 +56,54 @@ std::vector<TFolderEntry> ListFolder(const std::filesystem::path& Path) {
 
 }  // namespace
 
+// What one walk has seen: every real folder it has walked, and the folders
+// that hold its starting folder, which a link must not lead it back into.
+struct TMapList::TWalk {
+  std::set<std::pair<uint64_t, uint64_t>> Walked;      // device, inode
+  std::set<std::pair<uint64_t, uint64_t>> Enclosing;   // device, inode
+};
+
+namespace {
+
+std::pair<uint64_t, uint64_t> Key(const TFolderIdentity& Id) { return {Id.Device, Id.Inode}; }
+
+std::string WithSeparator(const std::string& Path) {
+  if (!Path.empty() && (Path.back() == '/' || Path.back() == '\\')) return Path;
+  return Path + '/';
+}
+
+}  // namespace
+
 void TMapList::ScanFolder(const std::string& Path) {
   Items.clear();
   Page = 0;
-  Walking.clear();
-  Scan(Path);
+  TWalk Walk;
+  // Every folder above the real starting folder, up to the root.
+  std::error_code Error;
+  const std::filesystem::path Start = std::filesystem::canonical(WithSeparator(Path), Error);
+  if (Error) return;  // a missing folder adds nothing
+  for (std::filesystem::path Up = Start.parent_path();; Up = Up.parent_path()) {
+    TFolderIdentity Id;
+    if (FolderIdentity(Up.string(), Id)) Walk.Enclosing.insert(Key(Id));
+    if (Up == Up.parent_path()) break;
+  }
+  Scan(Path, 0, Walk);
 }
 
 // Adds the files of Path in name order; a sub-folder is walked where it is met.
-void TMapList::Scan(const std::string& Path) {
-  std::string Folder = Path;
-  if (Folder.empty() || (Folder.back() != '/' && Folder.back() != '\\')) Folder += '/';
-
-  std::error_code Error;
-  const std::filesystem::path Canonical = std::filesystem::canonical(Folder, Error);
-  if (Error) return;  // a missing folder adds nothing
-  // A folder reached again through a link inside itself is not walked twice.
-  const std::string Key = Canonical.generic_string();
-  if (std::find(Walking.begin(), Walking.end(), Key) != Walking.end()) return;
-  Walking.push_back(Key);
+void TMapList::Scan(const std::string& Path, int32_t Depth, TWalk& Walk) {
+  const std::string Folder = WithSeparator(Path);
+  TFolderIdentity Id;
+  if (!FolderIdentity(Folder, Id)) return;  // a missing folder adds nothing
+  if (Walk.Enclosing.count(Key(Id))) return;
+  if (!Walk.Walked.insert(Key(Id)).second) return;  // met before, by another way
 
   for (const TFolderEntry& Entry : ListFolder(Folder)) {
-    if (Entry.IsFolder)
-      Scan(Folder + Entry.Name);
-    else
+    if (!Entry.IsFolder)
       AddFile(Folder + Entry.Name);
+    else if (Depth < MaxFolderDepth)
+      Scan(Folder + Entry.Name, Depth + 1, Walk);
   }
-  Walking.pop_back();
 }
 
 void TMapList::AddFile(const std::string& FilePath) {
@@ -89,9 +113,13 @@ void TMapList::AddFile(const std::string& FilePath) {
   // whatever the name really ends in.
   Info.Title = FilePath.size() > 4 ? FilePath.substr(0, FilePath.size() - 4) : std::string();
   if (FileExists(FilePath)) {
+    // Only the first two lines, each cut at MaxListedLineLength characters:
+    // a huge file, or one whose first line never ends, costs no more than
+    // a level does. The comment is empty after a title that was cut.
     TTextReader Reader(FilePath);
-    Info.Title = Reader.ReadLine();
-    Info.Comment = Reader.ReadLine();
+    bool Whole = true;
+    Info.Title = Reader.ReadLine(MaxListedLineLength, Whole);
+    if (Whole) Info.Comment = Reader.ReadLine(MaxListedLineLength, Whole);
   }
   Items.push_back(std::move(Info));
 }

@@ -242,12 +242,56 @@ TEST_P(InvalidGrids, HaveNoPlayableGrid) {
 INSTANTIATE_TEST_SUITE_P(Cases, InvalidGrids,
                          ::testing::Values(GridCase{"0 3"}, GridCase{"3 0"},
                                            GridCase{"-1 4"}, GridCase{"4 -2"},
-                                           GridCase{"1025 1"}, GridCase{"1 5000"},
+                                           GridCase{"1025 1024"}, GridCase{"1 1048577"},
+                                           GridCase{"1048577 1"}, GridCase{"65536 65536"},
                                            GridCase{"2147483647 2147483647"}),
                          [](const ::testing::TestParamInfo<GridCase>& Info) {
                            return test::CaseName(std::string("size ") + Info.param.Size,
                                                  Info.index);
                          });
+
+// A level of Rows x Cols plain cells, the start at (0, 0) and the exit in the
+// far corner.
+std::string GridText(int32_t Rows, int32_t Cols) {
+  std::string Text = "Wide\nc\n3\n0\n" + std::to_string(Rows) + " " + std::to_string(Cols) + "\n-\n";
+  Text.reserve(Text.size() + static_cast<size_t>(Rows) * (Cols * 5 + 4));
+  for (int32_t r = 0; r < Rows; r++) {
+    Text += "   ";
+    for (int32_t c = 0; c < Cols; c++)
+      Text += r == 0 && c == 0 ? "1P0  " : r == Rows - 1 && c == Cols - 1 ? "1E0  " : "1.0  ";
+    Text += "\n";
+  }
+  return Text;
+}
+
+TEST(LevelLoader, AnyShapeUpToTheCellLimitLoads) {
+  // The bound is on the number of cells, not on either side.
+  struct {
+    int32_t Rows, Cols;
+  } Shapes[] = {{1, 2000}, {2000, 1}, {1024, 1024}, {1, 1048576}, {4096, 256}};
+  for (const auto& S : Shapes) {
+    SCOPED_TRACE(std::to_string(S.Rows) + " x " + std::to_string(S.Cols));
+    const TMap M = Load(GridText(S.Rows, S.Cols));
+    ASSERT_TRUE(M.HasGrid());
+    EXPECT_EQ(M.RowHigh, S.Rows - 1);
+    EXPECT_EQ(M.ColHigh, S.Cols - 1);
+    ASSERT_EQ(M.Exits.size(), 1u);
+    EXPECT_EQ(M.Exits[0], &M.Cell(S.Rows - 1, S.Cols - 1));
+    EXPECT_EQ(M.Cell(S.Rows - 1, S.Cols - 1).Kind, ckExit);
+    EXPECT_EQ(M.Cell(S.Rows / 2, S.Cols / 2).Height, 1);
+  }
+}
+
+TEST(LevelLoader, TextBeyondTheCellsOfARowIsSkipped) {
+  // A row line that goes on long after its last cell: the next row still
+  // starts on the next line.
+  const std::string Tail(3000000, 'x');
+  const TMap M = Load("t\nc\n3\n0\n2 2\n-\n   1P0  2.0" + Tail + "\n   3.0  1E0 " + Tail + "\n");
+  ASSERT_TRUE(M.HasGrid());
+  EXPECT_EQ(M.Cell(0, 1).Height, 2);
+  EXPECT_EQ(M.Cell(1, 0).Height, 3);
+  EXPECT_EQ(M.Cell(1, 1).Kind, ckExit);
+}
 
 TEST(LevelLoader, NegativeAreaCountCountsAsNone) {
   TMap M = Load("t\nc\n3\n-4\n1 2\n-\n   1R1  1E0\n");

@@ -100,7 +100,24 @@ TEST(MapList, TitleAndCommentAreTheFirstTwoLines) {
       {"c-empty.txt", "", "", ""},
       {"d-blanks.txt", "  spaced  \n\nthird\n", "  spaced  ", ""},
       {"e-noext", "No extension\nstill read\n", "No extension", "still read"},
+      {"f-at-the-bound.txt", "", "", ""},
+      {"g-long-comment.txt", "", "", ""},
+      {"h-endless-title.txt", "", "", ""},
   };
+  // Lines are read up to 256 characters: one of exactly that length is whole,
+  // a longer one is cut, and after a cut title nothing more is read.
+  const std::string Bound(MaxListedLineLength, 't');
+  const std::string Endless(1000000, 'e');
+  const std::string Texts[] = {Bound + "\r\n" + Bound + "\r\n",
+                               "Title\n" + Bound + "and more\nthird\n",
+                               Endless + "\nnever read\n"};
+  const std::string Titles[] = {Bound, "Title", Endless.substr(0, MaxListedLineLength)};
+  const std::string Comments[] = {Bound, Bound, ""};
+  for (int I = 0; I < 3; I++) {
+    Cases[5 + I].Text = Texts[I].c_str();
+    Cases[5 + I].Title = Titles[I].c_str();
+    Cases[5 + I].Comment = Comments[I].c_str();
+  }
   for (const Case& C : Cases) Dir.Write(std::string("maps/") + C.Name, C.Text);
   Dir.Chdir();
 
@@ -196,6 +213,75 @@ TEST(MapList, PlayersFolderListsTheLinkedCampaignAmongTheirOwnLevels) {
                              }));
   ASSERT_EQ(List.Items.size(), 5u);
   EXPECT_EQ(List.Items[1].Title, "First A");
+}
+
+TEST(MapList, AFolderReachedByManyLinksIsWalkedOnce) {
+  // A chain of folders each holding two links to the next (a "diamond"):
+  // every real folder is walked once, at the first place it is met, so the
+  // list holds each level once instead of 2 ^ depth times.
+  test::TTempDir Dir;
+  const int Depth = 12;
+  for (int d = 0; d <= Depth; d++) {
+    const std::string Folder = "store/" + std::to_string(d);
+    Dir.Write(Folder + "/a.txt", "Level " + std::to_string(d) + "\n");
+    if (d < Depth) {
+      const auto Next = Dir.Path() / "store" / std::to_string(d + 1);
+      std::filesystem::create_directories(Next);
+      std::filesystem::create_directory_symlink(Next, Dir.Path() / Folder / "left");
+      std::filesystem::create_directory_symlink(Next, Dir.Path() / Folder / "right");
+    }
+  }
+  std::filesystem::create_directory_symlink(Dir.Path() / "store/0", Dir.Path() / "maps");
+  Dir.Chdir();
+
+  TMapList List;
+  List.ScanFolder("maps/");
+  ASSERT_EQ(List.Items.size(), static_cast<size_t>(Depth + 1));
+  std::string Expected = "maps/";
+  for (int d = 0; d <= Depth; d++) {
+    EXPECT_EQ(List.Items[d].FileName, Expected + "a.txt");
+    EXPECT_EQ(List.Items[d].Title, "Level " + std::to_string(d));
+    Expected += "left/";
+  }
+}
+
+TEST(MapList, TheWalkStopsFarBelowAnyChapter) {
+  // A chain of folders far deeper than the bound, a level in each: every
+  // level down to MaxFolderDepth folders below maps is listed, none deeper.
+  test::TTempDir Dir;
+  std::string Folder = "maps";
+  for (int d = 0; d <= 3 * MaxFolderDepth; d++) {
+    Dir.Write(Folder + "/a.txt", std::to_string(d) + "\n");
+    Folder += "/d";
+  }
+  Dir.Chdir();
+
+  TMapList List;
+  List.ScanFolder("maps/");
+  ASSERT_EQ(List.Items.size(), static_cast<size_t>(MaxFolderDepth + 1));
+  for (int d = 0; d <= MaxFolderDepth; d++) EXPECT_EQ(List.Items[d].Title, std::to_string(d));
+}
+
+TEST(MapList, ALinkNeverLeadsOutOfTheMapsFolderIntoOneThatHoldsIt) {
+  // The run folder: a link in maps to its parent, and one to the folder
+  // above that, would list the menus and options as levels, and the maps
+  // folder again. A link to a folder elsewhere (the shipped campaign, from
+  // the player's own maps folder) is followed.
+  test::TTempDir Dir;
+  Dir.Write("run/options.opt", "1\r\n");
+  Dir.Write("run/menus/main.txt", "continue\n");
+  Dir.Write("run/maps/mine.txt", "Mine\n");
+  Dir.Write("shared/maps/01-first/01-hop.txt", "Hop\n");
+  std::filesystem::create_directory_symlink(Dir.Path() / "run", Dir.Path() / "run/maps/up");
+  std::filesystem::create_directory_symlink(Dir.Path(), Dir.Path() / "run/maps/top");
+  std::filesystem::create_directory_symlink("../../shared/maps", Dir.Path() / "run/maps/campaign");
+  Dir.Chdir();
+  std::filesystem::current_path("run");
+
+  TMapList List;
+  List.ScanFolder("maps/");
+  EXPECT_EQ(FileNames(List), (std::vector<std::string>{"maps/campaign/01-first/01-hop.txt",
+                                                       "maps/mine.txt"}));
 }
 
 TEST(MapList, MissingFolderGivesEmptyList) {

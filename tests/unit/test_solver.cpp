@@ -397,7 +397,8 @@ TEST(SolveTool, MalformedFilesAreNamedWithTheirLine) {
       {"T\r\nC\r\n5\r\n0\r\n2 +\r\n-\r\n   1P0\r\n", 5, "the number of columns: \"+\""},
       {"T\rC\r5\r0\r\r\r1 99999999999\r-\r   1P0\r", 7, "\"99999999999\""},
       {"T\nC\n5\n0\n0 4\n-\n", 5, "a grid of 0 rows and 4 columns cannot be played"},
-      {"T\nC\n5\n0\n2 2000\n-\n", 5, "2000 columns cannot be played"},
+      {"T\nC\n5\n0\n2 600000\n-\n", 5, "600000 columns cannot be played"},
+      {"T\nC\n5\n0\n1025 1024\n-\n", 5, "1048576 cells at most"},
       {"", 1, "a grid of 0 rows and 0 columns"},
   };
   for (const auto& C : Cases) {
