@@ -1,5 +1,5 @@
 // Model files: the reader never writes beyond its fixed arrays and accepts
-// only indexes that lie inside them.
+// only vertex indexes that lie inside them.
 #include <memory>
 
 #include "fuzz_support.h"

@@ -14,14 +14,28 @@ namespace {
 [[noreturn]] void Raise(int Code) { throw TRunErrorRaised{Code}; }
 }  // namespace
 
+namespace {
+// The folder of this process, removed when the process ends normally (the
+// fuzzing script also gives every run a temporary folder of its own, which
+// it removes after a crash too).
+struct TFuzzDir {
+  std::string Path;
+  TFuzzDir() {
+    const auto P = std::filesystem::temp_directory_path() /
+                   ("quendal-fuzz-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(P);
+    Path = P.string();
+  }
+  ~TFuzzDir() {
+    std::error_code Error;
+    std::filesystem::remove_all(Path, Error);
+  }
+};
+}  // namespace
+
 const std::string& FuzzDir() {
-  static const std::string Dir = [] {
-    const auto Path = std::filesystem::temp_directory_path() /
-                      ("quendal-fuzz-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(Path);
-    return Path.string();
-  }();
-  return Dir;
+  static const TFuzzDir Dir;
+  return Dir.Path;
 }
 
 std::string WriteInput(const uint8_t* Data, size_t Size, const char* Name) {

@@ -1,40 +1,76 @@
 #!/usr/bin/env bash
-# Builds the loader fuzzers with clang and runs each one briefly, seeded with
-# the game's own data. Usage: fuzz.sh [runs per fuzzer, default 20000]
-# A fixed random seed and a fixed number of runs make every run of the script
-# try the same inputs, so a failure can be reproduced.
+# Builds the loader fuzzers (build-check/, see check_build.sh) and runs each
+# one, seeded with the game's own data. Any crash or sanitizer report fails
+# the run.
+#   fuzz.sh [RUNS]        RUNS inputs per fuzzer (default 20000; fewer for the
+#                         slow folder walk), with a fixed random seed, so that
+#                         every run of the script tries the same inputs
+#   fuzz.sh --minutes N   N minutes per fuzzer, on every core (libFuzzer's
+#                         -fork), keeping what it finds in build-check/corpus/
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-runs=${1:-20000}
-build="$top/build-fuzz"
-CC=clang CXX=clang++ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DQUENDAL_FUZZ=ON -DQUENDAL_TESTS=OFF -DQUENDAL_BENCH=OFF >/dev/null
-fuzzers=(fuzz_level fuzz_model fuzz_bmp fuzz_menu fuzz_options)
-cmake --build "$build" -j"$(nproc)" --target "${fuzzers[@]}"
-run="$top/build/data"
+minutes=""
+runs=20000
+if [ "${1:-}" = "--minutes" ]; then
+  minutes=${2:?usage: fuzz.sh --minutes N}
+  [[ "$minutes" =~ ^[0-9]+$ ]] && [ "$minutes" -gt 0 ] || { echo "fuzz.sh: --minutes needs a whole number of minutes" >&2; exit 2; }
+elif [ $# -gt 0 ]; then
+  runs=$1
+  [[ "$runs" =~ ^[0-9]+$ ]] || { echo "usage: fuzz.sh [RUNS] | fuzz.sh --minutes N" >&2; exit 2; }
+fi
+fuzzers=(fuzz_level fuzz_map_list fuzz_model fuzz_bmp fuzz_font fuzz_menu fuzz_options
+         fuzz_wav fuzz_xm)
+bash "$top/scripts/check_build.sh" "${fuzzers[@]}" quendal_generated_data
+. "$top/scripts/check_build.sh"
+run="$check_build/data"
 seeds() {
   case "$1" in
     fuzz_level) find "$top/data/maps" -type f ;;
-    fuzz_model) find "$run/models" -type f 2>/dev/null || true ;;
-    fuzz_bmp) find "$run/textures" -name "*.bmp" 2>/dev/null || true ;;
+    fuzz_map_list) ;;
+    fuzz_model) find "$run/models" -type f ;;
+    fuzz_bmp) find "$run/textures" -name "*.bmp" ;;
+    fuzz_font) find "$run/textures" -name "*.fnt" ;;
     fuzz_menu) find "$top/data/menus" "$top/data/maps" -type f ;;
     fuzz_options) printf '3\r\n1\r\n1\r\n0\r\n' > "$2/seed.opt"; echo "$2/seed.opt" ;;
+    fuzz_wav) find "$run/sounds" -name "*.wav" ;;
+    fuzz_xm) find "$run/sounds" -name "*.xm" ;;
   esac
 }
 failed=0
 for fuzzer in "${fuzzers[@]}"; do
-  corpus=$(mktemp -d)
+  # Everything of one run in one temporary folder, removed whatever happens:
+  # the fuzzer's own files go there too (TMPDIR).
+  scratch=$(mktemp -d)
+  corpus="$scratch/corpus"
+  mkdir "$corpus"
+  if [ -n "$minutes" ]; then
+    corpus="$check_build/corpus/$fuzzer"
+    mkdir -p "$corpus"
+  fi
   while read -r seed; do
     [ -n "$seed" ] && cp "$seed" "$corpus/" 2>/dev/null || true
-  done < <(seeds "$fuzzer" "$corpus")
-  echo "== $fuzzer: $runs runs"
-  if ! (cd "$corpus" && ASAN_OPTIONS=detect_leaks=1 "$build/fuzz/$fuzzer" \
-          -runs="$runs" -seed=1 -max_len=65536 -rss_limit_mb=2048 \
-          -print_final_stats=1 "$corpus" >"$corpus/log" 2>&1); then
-    echo "$fuzzer FAILED:"; tail -n 40 "$corpus/log"; failed=1
+  done < <(seeds "$fuzzer" "$scratch")
+  if [ -n "$minutes" ]; then
+    echo "== $fuzzer: $minutes minutes"
+    mode=(-max_total_time=$((minutes * 60)) -fork="$(nproc)" -ignore_crashes=0)
   else
-    grep -E 'stat::number_of_executed_units|Done' "$corpus/log" | head -n 2
+    n=$runs
+    # The folder walk and the sound engine do more per input.
+    case "$fuzzer" in fuzz_map_list | fuzz_wav) n=$((runs / 4)) ;; esac
+    echo "== $fuzzer: $n runs"
+    mode=(-runs="$n" -seed=1)
   fi
-  rm -rf "$corpus"
+  if ! (cd "$scratch" && TMPDIR="$scratch" "$check_build/fuzz/$fuzzer" "${mode[@]}" \
+          -max_len=65536 -rss_limit_mb=2048 -print_final_stats=1 "$corpus" \
+          >"$scratch/log" 2>&1); then
+    echo "$fuzzer FAILED:"; tail -n 40 "$scratch/log"
+    # Keep what made it fail.
+    mkdir -p "$check_build/crashes"
+    cp "$scratch"/crash-* "$scratch"/leak-* "$scratch"/timeout-* "$check_build/crashes/" 2>/dev/null || true
+    failed=1
+  else
+    grep -E 'stat::number_of_executed_units|Done' "$scratch/log" | head -n 2 || true
+  fi
+  rm -rf "$scratch"
 done
 exit $failed

@@ -13,6 +13,13 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <string>
+#include <vector>
+
+#if defined(__linux__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
 
 namespace quendal {
 
@@ -66,6 +73,8 @@ bool ScreenlessDriverNotAskedFor() {
 }
 
 bool Live(PWindow* W) { return W && W->Sdl; }
+
+
 
 // The newest window that still exists, or null.
 PWindow* MainWindow() {
@@ -283,6 +292,22 @@ const TDisplayTableEntry* TableMatch(int32_t Bits, int32_t Width, int32_t Height
 
 // ------------------------------------------------------------------ windows
 
+void KeepGraphicsDriverLoaded() {
+#if defined(__linux__)
+  std::vector<std::string> Names;
+  dl_iterate_phdr(
+      [](dl_phdr_info* Info, size_t, void* Data) {
+        if (Info->dlpi_name && *Info->dlpi_name)
+          static_cast<std::vector<std::string>*>(Data)->push_back(Info->dlpi_name);
+        return 0;
+      },
+      &Names);
+  for (const std::string& Name : Names)
+    if (void* Handle = dlopen(Name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE))
+      dlclose(Handle);
+#endif
+}
+
 PWindow* CreateGameWindow(const char* Title, TWindowProc Proc, int32_t X, int32_t Y,
                           int32_t Width, int32_t Height) {
   if (!StartVideo() || ScreenlessDriverNotAskedFor()) return nullptr;
@@ -315,6 +340,7 @@ PWindow* CreateGameWindow(const char* Title, TWindowProc Proc, int32_t X, int32_
     if (!std::strstr(SDL_GetError(), "Couldn't find matching")) return nullptr;
   }
   if (!W->Sdl) return nullptr;
+  KeepGraphicsDriverLoaded();
   SDL_SetWindowData(W->Sdl, WindowDataName, W.get());
   Windows.push_back(std::move(W));
   return Windows.back().get();
@@ -400,6 +426,7 @@ PGLContext* CreateGLContext(PWindow* Window) {
   if (!Live(Window)) return nullptr;
   SDL_GLContext Gl = SDL_GL_CreateContext(Window->Sdl);
   if (!Gl) return nullptr;
+  KeepGraphicsDriverLoaded();
   auto C = std::make_unique<PGLContext>();
   C->Gl = Gl;
   Contexts.push_back(std::move(C));

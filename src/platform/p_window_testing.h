@@ -44,4 +44,11 @@ struct TDisplayTable {
 // asked width, height and depth: it then becomes Current.
 void InstallDisplayTable(TDisplayTable* Table);
 
+// Keeps every library loaded now (the graphics driver among them, which the
+// windowing system loads for a GL window) loaded for the rest of the run.
+// SDL would unload the driver with the last GL window, after which a leak
+// checker can no longer name the driver's own allocations. The game's
+// windows and contexts do this as they are made.
+void KeepGraphicsDriverLoaded();
+
 }  // namespace quendal

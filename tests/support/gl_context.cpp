@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "platform/p_window_testing.h"
+
 namespace quendal::test {
 
 TGLContext::TGLContext(int Width, int Height) : W(Width), H(Height) {
