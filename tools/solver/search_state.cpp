@@ -328,9 +328,15 @@ int32_t TSearch::LowerBound(int32_t Start, uint32_t Config, bool WithTree) {
   }
   // For the order of the queue only: the hops still to go, by way of a clear
   // cell when the bound counts on one.
-  LastAhead = TowardClear ? Walk(Here, TWalk::HopsToClear, Clearable) +
-                                Walk(Clears, TWalk::HopsToExit, Clearable)
-                          : Walk(Here, TWalk::HopsToExit, Clearable);
+  // Either leg can be out of reach (Infinite): the sum stops there rather
+  // than overflowing.
+  if (TowardClear) {
+    const int64_t Ahead = int64_t{Walk(Here, TWalk::HopsToClear, Clearable)} +
+                          Walk(Clears, TWalk::HopsToExit, Clearable);
+    LastAhead = static_cast<int32_t>(std::min<int64_t>(Ahead, Infinite));
+  } else {
+    LastAhead = Walk(Here, TWalk::HopsToExit, Clearable);
+  }
   return Bound;
 }
 
