@@ -17,7 +17,8 @@
 #   accept applies the mode; quit writes the four lines of options.opt, and
 #   the next start reads them back;
 # - a level file with a malformed number stops the game with run-time error
-#   106, shown in a box and written to standard error.
+#   106, shown in a box and written to standard error; the end of the
+#   session while the box waits ends the game at once with 106.
 # Screenshots of every stage are kept in BUILD_DIR/e2e-artifacts/test_play/.
 set -euo pipefail
 build=$(cd "${1:?usage: test_play.sh BUILD_DIR}" && pwd)
@@ -432,5 +433,31 @@ wait_game_exit
 [ ! -e "$broken/options.opt" ] || fail "the game wrote options.opt after a run-time error"
 game_log=""
 echo "ok: a malformed number in a level file stops the game with run-time error 106"
+
+# ---- the end of the session while the error box waits: the game ends at
+# once, with the error's code
+fresh_run "$broken"
+printf 'Broken\r\nIts limit is not a number\r\nfive\r\n0\r\n1 2\r\n---\r\n   1P0  1E0\r\n' \
+  >"$broken/maps/00-broken.txt"
+launch_game "$broken"
+wait_window
+wait_frame
+sleep 0.8
+press Return
+sleep 0.8
+press Return
+box=""
+for i in $(seq 1 100); do
+  box=$(xwininfo -root -children 2>/dev/null | awk '$2 == "\"Error\":" { print $1; exit }')
+  [ -n "$box" ] && break
+  kill -0 "$game_pid" 2>/dev/null || break
+  sleep 0.2
+done
+[ -n "$box" ] || fail "no error box appeared for the broken level"
+kill -TERM "$game_pid"
+wait_game_exit
+[ "$game_status" = 106 ] || fail "the end of the session during the error box ended the game with $game_status, not 106"
+game_log=""
+echo "ok: the end of the session while the error box waits ends the game with 106"
 
 echo "PASS"
