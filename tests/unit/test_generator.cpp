@@ -4,7 +4,7 @@
 // limit, is won in play along the printed path, and needs each of its
 // special cells (the test takes each away, and each one's effect, and solves
 // again); malformed arguments and files that would be overwritten are
-// refused.
+// refused. Its check of a finished level says which special cells it needs.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -251,6 +251,10 @@ TEST_P(GeneratedLevels, AreProvenWithTheirLimitAndNeedEverySpecialCell) {
         }
       }
     EXPECT_EQ(Checked, 2 * (Case.Raises + Case.Lowers + Case.Clears));
+    // And the command's own check agrees.
+    const TToolRun Check = RunTool({"--check", P.File});
+    EXPECT_EQ(Check.Status, GenAllFound) << Check.Out;
+    EXPECT_NE(Check.Out.find("every special cell is needed"), std::string::npos) << Check.Out;
   }
 }
 
@@ -441,6 +445,50 @@ TEST(GenTool, SaysSoWhenFewerLevelsThanAskedAreFound) {
   EXPECT_EQ(R.Status, GenFewerFound);
   EXPECT_NE(R.Out.find("0 of 1 level found in 5 layouts"), std::string::npos) << R.Out;
   EXPECT_TRUE(Proposals(R.Out).empty());
+}
+
+TEST(GenTool, CheckSaysWhichSpecialCellsAFinishedLevelNeeds) {
+  TTempDir Dir;
+  // The raise cell lifts (0, 2) so that the exit at height 3 can be reached;
+  // the lower cell's area is a corner no way needs, a harmless decoy.
+  const std::vector<std::string> Rows = {"1P0 1R1 1.0 3E0", "1D2 1.0 1.0 1.0"};
+  const std::vector<TArea> Areas = {{0, 2, 0, 2}, {1, 3, 1, 3}};
+  const std::string Decoy = Dir.Write("decoy.txt", LevelText(2, Areas, Rows, "Decoy"));
+  const TToolRun R = RunTool({"--check", Decoy});
+  EXPECT_EQ(R.Status, GenFewerFound) << R.Out;
+  EXPECT_NE(R.Out.find("\"Decoy\"\n  limit 2; proven minimum 2 ("), std::string::npos) << R.Out;
+  EXPECT_NE(R.Out.find("raise at row 0, column 1: needed (without it cannot be won; without its "
+                       "effect cannot be won)"),
+            std::string::npos)
+      << R.Out;
+  EXPECT_NE(R.Out.find("lower at row 1, column 0: NOT NEEDED (without it won with 2 visits"),
+            std::string::npos)
+      << R.Out;
+  EXPECT_NE(R.Out.find("1 of 2 special cells not needed"), std::string::npos) << R.Out;
+
+  // Without the decoy every cell is needed; with the limit below the
+  // minimum the level is not checked; a malformed file is named with its
+  // line.
+  const std::vector<std::string> Plain = {"1P0 1R1 1.0 3E0", "1.0 1.0 1.0 1.0"};
+  const std::string Good = Dir.Write("good.txt", LevelText(2, {Areas[0]}, Plain, "Good"));
+  const std::string Low = Dir.Write("low.txt", LevelText(1, {Areas[0]}, Plain, "Low"));
+  const std::string Bad = Dir.Write("bad.txt", "T\nC\nfive\n");
+  const TToolRun Fine = RunTool({"--check", Good});
+  EXPECT_EQ(Fine.Status, GenAllFound) << Fine.Out;
+  EXPECT_NE(Fine.Out.find("every special cell is needed"), std::string::npos) << Fine.Out;
+  const TToolRun Lost = RunTool({"--check", Low});
+  EXPECT_EQ(Lost.Status, GenFewerFound);
+  EXPECT_NE(Lost.Out.find("limit 1; best 2 visits, over the limit"), std::string::npos) << Lost.Out;
+  const TToolRun Broken = RunTool({"--check", Good, Bad, Decoy});
+  EXPECT_EQ(Broken.Status, GenBadArguments);
+  EXPECT_NE(Broken.Err.find("bad.txt:3: error"), std::string::npos) << Broken.Err;
+  EXPECT_NE(Broken.Out.find("\"Decoy\""), std::string::npos) << "the files after it are checked";
+  EXPECT_EQ(RunTool({"--check", Good, Decoy}).Status, GenFewerFound);
+  // --check takes files and the bound, nothing of the generator's.
+  EXPECT_EQ(RunTool({"--check"}).Status, GenBadArguments);
+  EXPECT_EQ(RunTool({"--check", "--raise", "2", Good}).Status, GenBadArguments);
+  EXPECT_EQ(RunTool({"--check", "--out", Dir.Path().string(), Good}).Status, GenBadArguments);
+  EXPECT_EQ(RunTool({"--check", "--max-states", "100000", Good}).Status, GenAllFound);
 }
 
 TEST(GenTool, TheCommandExitsWithItsStatus) {

@@ -8,6 +8,8 @@
 
 #include "generator.h"
 #include "solve_tool.h"  // EscapedForTerminal
+#include "solver.h"
+#include "world/e_map.h"
 
 namespace quendal {
 
@@ -19,6 +21,7 @@ constexpr const char* Usage =
     "usage: quendal-gen ROWSxCOLS [--raise N] [--lower N] [--clear N] [--walls N]\n"
     "                   [--holes N] [--seed N] [--count N] [--tries N]\n"
     "                   [--max-states N] [--out FOLDER [--force]]\n"
+    "   or: quendal-gen --check [--max-states N] FILE...\n"
     "Proposes levels of ROWS x COLS cells (3 to 32 of each; --size ROWSxCOLS says\n"
     "the same) with the given numbers of raise, lower and clear cells (2 raise\n"
     "cells unless told; 1 to 9 in all), walls and holes. The minimum of each\n"
@@ -30,6 +33,8 @@ constexpr const char* Usage =
     "proof took (how hard the level is), the layout it came from, a path that\n"
     "wins with the minimum (R+ row + 1, R- row - 1, C+ column + 1, C- column - 1)\n"
     "and the text of the level file; at the end, how many were found.\n"
+    "With --check it proves each level file given instead (a level finished by\n"
+    "hand, say) and tells for each special cell whether it is still needed.\n"
     "  --seed N        0 to 4294967295 (1): the same seed gives the same levels\n"
     "  --count N       levels to propose, 1 to 999 (1)\n"
     "  --tries N       layouts to try at most (2000)\n"
@@ -39,7 +44,10 @@ constexpr const char* Usage =
     "  --force         replace those files if they exist; without it an existing\n"
     "                  file is refused before the search begins\n"
     "Exit status: 0 every level asked for was found, 1 fewer were found within\n"
-    "--tries, 2 the arguments are malformed, 3 a file cannot be written or exists.\n";
+    "--tries, 2 the arguments are malformed, 3 a file cannot be written or exists.\n"
+    "With --check: 0 every special cell of every level is needed, 1 some cell is\n"
+    "not, or a level is not won within its limit with a proven minimum, 2 a file\n"
+    "cannot be read or is malformed (or the arguments are).\n";
 
 bool ParseNumber(const std::string& Text, uint64_t& Value) {
   if (Text.empty() || Text.size() > 12) return false;
@@ -102,6 +110,65 @@ bool WriteNew(const fs::path& Path, const std::string& Text, bool Replace, std::
   return true;
 }
 
+const char* KindName(int16_t Kind) {
+  switch (Kind) {
+    case ckRaise: return "raise";
+    case ckLower: return "lower";
+    default: return "clear";
+  }
+}
+
+// What a solution says, in a few words.
+std::string Outcome(const TSolution& S) {
+  switch (S.Verdict) {
+    case TVerdict::Won:
+      return "won with " + Visits(S.Best) + (S.BestProven ? "" : " (not proven minimal)");
+    case TVerdict::LimitTooLow:
+      return S.BestProven ? "best " + Visits(S.Best) + ", over the limit"
+                          : "no win within the limit";
+    case TVerdict::NoExitReachable: return "cannot be won";
+    case TVerdict::Unknown: break;
+  }
+  return "undecided: " + S.Reason;
+}
+
+// Proves one level file and says of each special cell whether it is needed.
+// Returns the exit status for it.
+int CheckFile(const std::string& File, const TSolveOptions& Options, std::ostream& Out,
+              std::ostream& Err) {
+  TMap Level;
+  const TLevelParse Parse = Level.ParseFile(File);
+  if (!Parse.Ok) {
+    Err << EscapedForTerminal(File);
+    if (Parse.Line > 0) Err << ":" << Parse.Line;
+    Err << ": error: " << EscapedForTerminal(Parse.Message) << "\n";
+    return GenBadArguments;
+  }
+  Out << EscapedForTerminal(File) << ": \"" << EscapedForTerminal(Parse.Title) << "\"\n";
+  const TSolution S = Solve(Level, Options);
+  Out << "  limit " << Level.VisitLimit << "; ";
+  if (S.Verdict != TVerdict::Won || !S.BestProven) {
+    Out << Outcome(S) << ": a level is checked once it is won with a proven minimum\n";
+    return GenFewerFound;
+  }
+  Out << "proven minimum " << S.Best << " (" << S.States << " states)\n";
+  const std::vector<TNeed> Needs = SpecialCellNeeds(Level, S.Best, Options, false);
+  int Unneeded = 0;
+  for (const TNeed& N : Needs) {
+    Unneeded += !N.Needed;
+    Out << "  " << KindName(N.Kind) << " at row " << N.Row << ", column " << N.Col << ": "
+        << (N.Needed ? "needed" : "NOT NEEDED") << " (without it " << Outcome(N.Without)
+        << "; without its effect " << Outcome(N.WithoutEffect) << ")\n";
+  }
+  if (Needs.empty())
+    Out << "  the level has no special cells\n";
+  else if (Unneeded == 0)
+    Out << "  every special cell is needed\n";
+  else
+    Out << "  " << Unneeded << " of " << Needs.size() << " special cells not needed\n";
+  return Unneeded == 0 ? GenAllFound : GenFewerFound;
+}
+
 }  // namespace
 
 std::string DraftFileName(uint64_t Seed, int Number, int Count) {
@@ -113,9 +180,10 @@ std::string DraftFileName(uint64_t Seed, int Number, int Count) {
 
 int RunGenTool(const std::vector<std::string>& Args, std::ostream& Out, std::ostream& Err) {
   TGenRequest Request;
-  bool HaveSize = false, Force = false;
+  bool Force = false, Check = false, ForGeneration = false;
   std::string Folder;
   bool HaveFolder = false;
+  std::vector<std::string> Words;  // the size, or with --check the files
   auto Refuse = [&](const std::string& Message) {
     Err << "quendal-gen: " << EscapedForTerminal(Message) << "\n"
         << "(quendal-gen --help tells how to use it)\n";
@@ -127,14 +195,24 @@ int RunGenTool(const std::vector<std::string>& Args, std::ostream& Out, std::ost
       Out << Usage;
       return GenAllFound;
     }
+    if (A == "--check") {
+      Check = true;
+      continue;
+    }
     if (A == "--force") {
-      Force = true;
+      Force = ForGeneration = true;
       continue;
     }
     if (A == "--out") {
       if (i + 1 >= Args.size() || Args[i + 1].empty()) return Refuse("--out needs a folder");
       Folder = Args[++i];
-      HaveFolder = true;
+      HaveFolder = ForGeneration = true;
+      continue;
+    }
+    if (A == "--size") {
+      if (i + 1 >= Args.size()) return Refuse("--size needs ROWSxCOLS, like 7x7");
+      Words.push_back(Args[++i]);
+      ForGeneration = true;
       continue;
     }
     struct TNumberOption {
@@ -165,21 +243,29 @@ int RunGenTool(const std::vector<std::string>& Args, std::ostream& Out, std::ost
                       ", not \"" + Text + "\"");
       if (Option->Wide) *Option->Wide = Value;
       if (Option->Narrow) *Option->Narrow = static_cast<int32_t>(Value);
+      if (A != "--max-states") ForGeneration = true;
       continue;
     }
-    std::string Size = A;
-    if (A == "--size") {
-      if (i + 1 >= Args.size()) return Refuse("--size needs ROWSxCOLS, like 7x7");
-      Size = Args[++i];
-    } else if (A.size() > 1 && A[0] == '-') {
-      return Refuse("unknown option \"" + A + "\"");
-    }
-    if (HaveSize) return Refuse("one size only, not \"" + Size + "\" as well");
-    if (!ParseSize(Size, Request.Rows, Request.Cols))
-      return Refuse("the size is written ROWSxCOLS, like 7x7, not \"" + Size + "\"");
-    HaveSize = true;
+    if (A.size() > 1 && A[0] == '-') return Refuse("unknown option \"" + A + "\"");
+    Words.push_back(A);
   }
-  if (!HaveSize) return Refuse("give the size of the levels, like 7x7");
+  if (Check) {
+    if (ForGeneration) return Refuse("--check takes only --max-states and level files");
+    if (Words.empty()) return Refuse("--check needs the level files to check");
+    if (Request.MaxStates < 1) return Refuse("the states must be at least 1");
+    TSolveOptions Options;
+    Options.MaxStates = Request.MaxStates;
+    int Status = GenAllFound;
+    for (const std::string& File : Words) {
+      const int One = CheckFile(File, Options, Out, Err);
+      if (One == GenBadArguments || Status == GenAllFound) Status = One;
+    }
+    return Status;
+  }
+  if (Words.empty()) return Refuse("give the size of the levels, like 7x7");
+  if (Words.size() > 1) return Refuse("one size only, not \"" + Words[1] + "\" as well");
+  if (!ParseSize(Words[0], Request.Rows, Request.Cols))
+    return Refuse("the size is written ROWSxCOLS, like 7x7, not \"" + Words[0] + "\"");
   if (Force && !HaveFolder) return Refuse("--force only goes with --out");
   const std::string Problem = RequestProblem(Request);
   if (!Problem.empty()) return Refuse(Problem);

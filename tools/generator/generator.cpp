@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <string>
 
-#include "solver.h"
 #include "world/e_map.h"
 
 namespace quendal {
@@ -244,21 +243,6 @@ class TLayoutBuilder {
   TPoint Start, Exit;
 };
 
-bool IsMarker(char Kind) { return Kind == 'R' || Kind == 'D' || Kind == 'C'; }
-
-// True when the solution of a level with limit Minimum proves that the
-// level's own minimum is not Minimum: it is lower (a win with fewer visits
-// was found), higher (no win within the limit) or there is no win at all.
-bool ProvesOtherMinimum(const TSolution& S, int32_t Minimum) {
-  switch (S.Verdict) {
-    case TVerdict::Won: return S.Best >= 0 && S.Best < Minimum;
-    case TVerdict::LimitTooLow:
-    case TVerdict::NoExitReachable: return S.VerdictProven;
-    case TVerdict::Unknown: return false;
-  }
-  return false;
-}
-
 std::string Plural(int32_t N, const char* Word) { return std::to_string(N) + " " + Word; }
 
 }  // namespace
@@ -346,6 +330,47 @@ std::string RequestProblem(const TGenRequest& Q) {
   return "";
 }
 
+bool ProvesOtherMinimum(const TSolution& S, int32_t Minimum) {
+  switch (S.Verdict) {
+    case TVerdict::Won:
+      return (S.Best >= 0 && S.Best < Minimum) || (S.BestProven && S.Best != Minimum);
+    case TVerdict::LimitTooLow:
+    case TVerdict::NoExitReachable: return S.VerdictProven;
+    case TVerdict::Unknown: return false;
+  }
+  return false;
+}
+
+std::vector<TNeed> SpecialCellNeeds(const TMap& Level, int32_t Minimum,
+                                    const TSolveOptions& Options, bool StopWhenUnneeded) {
+  std::vector<TNeed> Needs;
+  for (int32_t r = 0; r <= Level.RowHigh; r++)
+    for (int32_t c = 0; c <= Level.ColHigh; c++) {
+      const int16_t Kind = Level.Cell(r, c).Kind;
+      if (Kind != ckRaise && Kind != ckLower && Kind != ckClear) continue;
+      TNeed Need;
+      Need.Row = r;
+      Need.Col = c;
+      Need.Kind = Kind;
+      // As the loader reads the cell with its kind written "." and its area
+      // digit 0; no exit moves, so the copies' exits stay right.
+      TMap Without(Level);
+      Without.Cell(r, c).Kind = ckPlain;
+      Without.Cell(r, c).Area = NoArea;
+      Need.Without = Solve(Without, Options);
+      const bool WithoutChanges = ProvesOtherMinimum(Need.Without, Minimum);
+      if (WithoutChanges || !StopWhenUnneeded) {
+        TMap Idle(Level);
+        Idle.Cell(r, c).Area = NoArea;
+        Need.WithoutEffect = Solve(Idle, Options);
+        Need.Needed = WithoutChanges && ProvesOtherMinimum(Need.WithoutEffect, Minimum);
+      }
+      Needs.push_back(Need);
+      if (StopWhenUnneeded && !Need.Needed) return Needs;
+    }
+  return Needs;
+}
+
 bool MakeLayout(const TGenRequest& Request, uint64_t Try, TDraft& Draft) {
   TLayoutBuilder Builder(Request, Try, Draft);
   return Builder.Build();
@@ -362,16 +387,8 @@ bool CheckLayout(const TDraft& Layout, uint64_t MaxStates, TProposal& Proposal) 
   Level.Limit = Minimum;
   // Every special cell, taken away and then robbed of its effect, must
   // change the minimum.
-  for (size_t i = 0; i < Level.Cells.size(); i++) {
-    if (!IsMarker(Level.Cells[i].Kind)) continue;
-    for (int Way = 0; Way < 2; Way++) {
-      TDraft Without = Level;
-      TDraftCell& C = Without.Cells[i];
-      if (Way == 0) C.Kind = '.';
-      C.Area = 0;
-      if (!ProvesOtherMinimum(Solve(DraftMap(Without), Options), Minimum)) return false;
-    }
-  }
+  for (const TNeed& Need : SpecialCellNeeds(DraftMap(Level), Minimum, Options, true))
+    if (!Need.Needed) return false;
   // The proof of the level as it is proposed, with its limit.
   const TSolution Proof = Solve(DraftMap(Level), Options);
   if (Proof.Verdict != TVerdict::Won || !Proof.BestProven || Proof.Best != Minimum) return false;

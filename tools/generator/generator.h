@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/e_types.h"
+#include "solver.h"
 #include "world/e_player.h"  // THop
 
 namespace quendal {
@@ -81,6 +82,27 @@ struct TProposal {
   uint64_t States = 0;     // states the solver stored to prove it
   std::vector<THop> Path;  // a path that wins with Minimum visits
 };
+
+// What taking one special cell away does to a level.
+struct TNeed {
+  int32_t Row = 0, Col = 0;
+  int16_t Kind = 0;         // ckRaise, ckLower or ckClear
+  TSolution Without;        // the cell replaced by a plain cell of its height
+  TSolution WithoutEffect;  // the cell kept, without its area
+  bool Needed = false;      // both prove a minimum other than the level's
+};
+
+// True when S, the solution of a changed copy of a level whose proven
+// minimum is Minimum (with the same limit), proves that the copy's minimum
+// is another: a win with fewer visits, a proven win with more, no win
+// within the limit, or no win at all.
+bool ProvesOtherMinimum(const TSolution& S, int32_t Minimum);
+
+// Solves Level, whose proven minimum is Minimum, once without each special
+// cell and once without each one's effect, in reading order. With
+// StopWhenUnneeded it stops after the first cell that is not needed.
+std::vector<TNeed> SpecialCellNeeds(const TMap& Level, int32_t Minimum,
+                                    const TSolveOptions& Options, bool StopWhenUnneeded);
 
 // Layout number Try of the request (the same for the same seed and number),
 // before any check. False when this layout does not fit the grid.
