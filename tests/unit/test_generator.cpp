@@ -281,6 +281,11 @@ TEST(Generator, TheSameSeedGivesTheSameLevelsAndAnotherSeedOthers) {
     std::vector<std::string> Named = WithSeed("5");
     Named.insert(Named.begin(), "--size");
     EXPECT_EQ(RunTool(Named).Out, First.Out);
+    // Checked on several threads, the same levels in the same order.
+    std::vector<std::string> Threaded = WithSeed("5");
+    Threaded.push_back("--jobs");
+    Threaded.push_back("3");
+    EXPECT_EQ(RunTool(Threaded).Out, First.Out);
     ASSERT_EQ(Other.Status, GenAllFound);
     const std::vector<TPrinted> A = Proposals(First.Out), B = Proposals(Other.Out);
     ASSERT_EQ(A.size(), B.size());
@@ -369,6 +374,8 @@ TEST(GenTool, MalformedArgumentsAreRefusedWithAMessage) {
       {"6x6", "--out"},
       {"6x6", "--out", ""},
       {"6x6", "--force"},
+      {"6x6", "--jobs", "0"},
+      {"6x6", "--jobs", "257"},
       {"--size"},
       {"--size", "6x"},
       {"--size", "6x6", "7x7"},

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 constexpr const char* Usage =
     "usage: quendal-gen ROWSxCOLS [--raise N] [--lower N] [--clear N] [--walls N]\n"
     "                   [--holes N] [--seed N] [--count N] [--tries N]\n"
-    "                   [--max-states N] [--out FOLDER [--force]]\n"
+    "                   [--max-states N] [--jobs N] [--out FOLDER [--force]]\n"
     "   or: quendal-gen --check [--max-states N] FILE...\n"
     "Proposes levels of ROWS x COLS cells (3 to 32 of each; --size ROWSxCOLS says\n"
     "the same) with the given numbers of raise, lower and clear cells (2 raise\n"
@@ -39,6 +39,8 @@ constexpr const char* Usage =
     "  --count N       levels to propose, 1 to 999 (1)\n"
     "  --tries N       layouts to try at most (2000)\n"
     "  --max-states N  the solver's bound of states for each proof (200000)\n"
+    "  --jobs N        layouts to check at the same time, 1 to 256 (1); the levels\n"
+    "                  found are the same for any number\n"
     "  --out FOLDER    also write each level to FOLDER/draft-SEED-NN.txt (the\n"
     "                  folder is made if it is missing)\n"
     "  --force         replace those files if they exist; without it an existing\n"
@@ -231,6 +233,7 @@ int RunGenTool(const std::vector<std::string>& Args, std::ostream& Out, std::ost
         {"--count", 100000, nullptr, &Request.Count},
         {"--tries", 999999999999ull, &Request.Tries, nullptr},
         {"--max-states", 999999999999ull, &Request.MaxStates, nullptr},
+        {"--jobs", GenMaxJobs, nullptr, &Request.Jobs},
     };
     const auto Option = std::find_if(std::begin(Options), std::end(Options),
                                      [&](const TNumberOption& O) { return A == O.Name; });

@@ -8,7 +8,12 @@
 #include "generator.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "world/e_map.h"
 
@@ -327,6 +332,8 @@ std::string RequestProblem(const TGenRequest& Q) {
     return "ask for 1 to " + std::to_string(GenMaxCount) + " levels";
   if (Q.Seed > GenMaxSeed) return "the seed must be 0 to " + std::to_string(GenMaxSeed);
   if (Q.Tries < 1 || Q.MaxStates < 1) return "the tries and the states must be at least 1";
+  if (Q.Jobs < 1 || Q.Jobs > GenMaxJobs)
+    return "the jobs must be 1 to " + std::to_string(GenMaxJobs);
   return "";
 }
 
@@ -399,30 +406,90 @@ bool CheckLayout(const TDraft& Layout, uint64_t MaxStates, TProposal& Proposal) 
   return true;
 }
 
+namespace {
+
+// Names a proposal: only letters, digits, "." and ")" have glyphs; the title
+// fits in 22 characters and the hint in 26 for any seed and number allowed.
+void NameProposal(const TGenRequest& Request, int32_t Number, TProposal& Proposal) {
+  Proposal.Level.Title = "Draft " + std::to_string(Request.Seed) + "." + std::to_string(Number);
+  std::string Hint;
+  auto Add = [&](int32_t N, const char* Word) {
+    if (N == 0) return;
+    Hint += (Hint.empty() ? "" : " ") + Plural(N, Word);
+  };
+  Add(Request.Raises, "raise");
+  Add(Request.Lowers, "lower");
+  Add(Request.Clears, "clear");
+  Proposal.Level.Hint = Hint;
+}
+
+// Layout Try, checked; false when it is not kept.
+bool TryLayout(const TGenRequest& Request, uint64_t Try, TProposal& Proposal) {
+  TDraft Layout;
+  if (!MakeLayout(Request, Try, Layout)) return false;
+  if (!CheckLayout(Layout, Request.MaxStates, Proposal)) return false;
+  Proposal.Try = Try;
+  return true;
+}
+
+}  // namespace
+
 int32_t Propose(const TGenRequest& Request,
                 const std::function<bool(const TProposal&, int32_t Number)>& Found) {
   int32_t Count = 0;
-  for (uint64_t Try = 0; Try < Request.Tries && Count < Request.Count; Try++) {
-    TDraft Layout;
-    if (!MakeLayout(Request, Try, Layout)) continue;
-    TProposal Proposal;
-    if (!CheckLayout(Layout, Request.MaxStates, Proposal)) continue;
-    Count++;
-    Proposal.Try = Try;
-    // Only letters, digits, "." and ")" have glyphs; the title fits in 22
-    // characters and the hint in 26 for any seed and number allowed.
-    Proposal.Level.Title = "Draft " + std::to_string(Request.Seed) + "." + std::to_string(Count);
-    std::string Hint;
-    auto Add = [&](int32_t N, const char* Word) {
-      if (N == 0) return;
-      Hint += (Hint.empty() ? "" : " ") + Plural(N, Word);
-    };
-    Add(Request.Raises, "raise");
-    Add(Request.Lowers, "lower");
-    Add(Request.Clears, "clear");
-    Proposal.Level.Hint = Hint;
-    if (!Found(Proposal, Count)) break;
+  if (Request.Jobs <= 1) {
+    for (uint64_t Try = 0; Try < Request.Tries && Count < Request.Count; Try++) {
+      TProposal Proposal;
+      if (!TryLayout(Request, Try, Proposal)) continue;
+      NameProposal(Request, ++Count, Proposal);
+      if (!Found(Proposal, Count)) break;
+    }
+    return Count;
   }
+  // Several layouts at once: each worker takes the next number, and the
+  // results are handed on in the order of their numbers, so that the
+  // proposals are those of one worker alone.
+  std::mutex Lock;
+  std::condition_variable Ready;
+  uint64_t NextTry = 0;
+  bool Stop = false;
+  std::map<uint64_t, std::optional<TProposal>> Done;  // layout -> kept proposal, or none
+  auto Work = [&] {
+    for (;;) {
+      uint64_t Try;
+      {
+        const std::lock_guard<std::mutex> Hold(Lock);
+        if (Stop || NextTry >= Request.Tries) return;
+        Try = NextTry++;
+      }
+      TProposal Proposal;
+      const bool Kept = TryLayout(Request, Try, Proposal);
+      {
+        const std::lock_guard<std::mutex> Hold(Lock);
+        Done[Try] = Kept ? std::optional<TProposal>(std::move(Proposal)) : std::nullopt;
+      }
+      Ready.notify_all();
+    }
+  };
+  std::vector<std::thread> Workers;
+  for (int32_t j = 0; j < Request.Jobs; j++) Workers.emplace_back(Work);
+  for (uint64_t Next = 0; Next < Request.Tries && Count < Request.Count; Next++) {
+    std::optional<TProposal> Result;
+    {
+      std::unique_lock<std::mutex> Hold(Lock);
+      Ready.wait(Hold, [&] { return Done.count(Next) > 0; });
+      Result = std::move(Done[Next]);
+      Done.erase(Next);
+    }
+    if (!Result) continue;
+    NameProposal(Request, ++Count, *Result);
+    if (!Found(*Result, Count)) break;
+  }
+  {
+    const std::lock_guard<std::mutex> Hold(Lock);
+    Stop = true;
+  }
+  for (std::thread& W : Workers) W.join();
   return Count;
 }
 

@@ -62,6 +62,7 @@ struct TGenRequest {
   int32_t Count = 1;          // proposals wanted
   uint64_t Tries = 2000;      // layouts tried at most
   uint64_t MaxStates = 200000;  // the solver's bound for each proof
+  int32_t Jobs = 1;  // layouts checked at the same time; the proposals do not depend on it
 };
 
 // The largest request the generator takes: heights are single digits, and
@@ -71,6 +72,7 @@ inline constexpr int32_t GenMaxSide = 32;
 inline constexpr int32_t GenMaxSpecials = 9;  // raise + lower + clear cells
 inline constexpr int32_t GenMaxCount = 999;   // proposals in one run
 inline constexpr uint64_t GenMaxSeed = 4294967295u;  // so that a title fits
+inline constexpr int32_t GenMaxJobs = 256;
 
 // Why a request cannot be generated; empty when it can.
 std::string RequestProblem(const TGenRequest& Request);
@@ -117,7 +119,10 @@ bool CheckLayout(const TDraft& Layout, uint64_t MaxStates, TProposal& Proposal);
 // Tries layouts 0, 1, 2 ... in order until Request.Count proposals are found
 // or Request.Tries layouts were tried, and hands each proposal to Found as it
 // is found (numbered from 1 in its title); when Found returns false the
-// search stops there. Returns how many were found.
+// search stops there. Returns how many were found. With Request.Jobs above
+// 1, that many layouts are checked at once on as many threads; the
+// proposals and their order stay the same, and Found is called on the
+// caller's thread.
 int32_t Propose(const TGenRequest& Request,
                 const std::function<bool(const TProposal&, int32_t Number)>& Found);
 
