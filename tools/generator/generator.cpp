@@ -387,7 +387,7 @@ bool CheckLayout(const TDraft& Layout, uint64_t MaxStates, TProposal& Proposal) 
   TSolveOptions Options;
   Options.MaxStates = MaxStates;
   TDraft Level = Layout;
-  Level.Limit = 999;  // above any count on a grid the generator makes
+  Level.Limit = Level.Rows * Level.Cols;  // no count can be higher
   const TSolution First = Solve(DraftMap(Level), Options);
   if (First.Verdict != TVerdict::Won || !First.BestProven) return false;
   const int32_t Minimum = First.Best;
