@@ -248,10 +248,15 @@ glyph_shape() {
 
 # glyph_templates SIZE WIDTH HEIGHT SET: the shapes of the characters of SET
 # as text of SIZE looks on a WIDTH x HEIGHT screen, from textures/font.fnt (a
-# 32-bit side, then one opacity byte per pixel of an 8 x 8 grid of glyphs).
+# 32-bit side, then one opacity byte per pixel of an 8 x 8 grid of glyphs),
+# one line per character and placement. A glyph lands on the screen at any
+# fraction of a pixel (the pen and the bobbing move it smoothly), which
+# spreads its edges over one more row or column or not and so changes both
+# its ink height and where its strokes fall in the 7 x 9 grid: each
+# character is shaped at every quarter-pixel offset across and down.
 # Prints the file that holds them.
 glyph_templates() {
-  local dir="$work/glyphs/$1-$2x$3" gw gh j ch k
+  local dir="$work/glyphs/$1-$2x$3" gw gh j ch k dx dy phases heights
   if [ ! -f "$dir/$4.txt" ]; then
     mkdir -p "$dir"
     gw=$(awk -v s="$1" -v w="$2" 'BEGIN { printf "%d", 0.1 * s * w + 0.5 }')
@@ -263,9 +268,20 @@ glyph_templates() {
       ch=${4:$j:1}
       k=${font_chars%%"$ch"*}
       k=${#k}
+      # The cell at four times the size, framed by a blank pixel of the
+      # screen all round, then averaged back down from each offset.
+      phases=()
+      for dy in 0 1 2 3; do
+        for dx in 0 1 2 3; do
+          phases+=(\( -clone 0 -crop "$((4 * gw + 4))x$((4 * gh + 4))+$dx+$dy" +repage -scale 25% \))
+        done
+      done
       convert "$work/glyphs/font.png" -crop 32x32+$(((k % 8) * 32))+$(((k / 8) * 32)) +repage \
-        -resize "${gw}x${gh}!" -level 10%,100% "$dir/cell.png"
-      echo "$ch $(glyph_shape "$dir/cell.png")" >>"$dir/$4.txt.part"
+        -resize "$((4 * gw))x$((4 * gh))!" -bordercolor black -border 4 "${phases[@]}" -delete 0 \
+        -level 10%,100% -fuzz 12% -trim -format '%h\n' -write "info:$dir/heights.txt" \
+        +repage -resize '7x9!' -append -depth 8 "gray:$dir/shapes.raw"
+      od -An -v -tu1 -w63 "$dir/shapes.raw" | paste -d ' ' "$dir/heights.txt" - |
+        tr -s ' ' | sed "s/^/$ch /" >>"$dir/$4.txt.part"
     done
     mv "$dir/$4.txt.part" "$dir/$4.txt"
   fi
