@@ -349,7 +349,9 @@ bool ProvesOtherMinimum(const TSolution& S, int32_t Minimum) {
 }
 
 std::vector<TNeed> SpecialCellNeeds(const TMap& Level, int32_t Minimum,
-                                    const TSolveOptions& Options, bool StopWhenUnneeded) {
+                                    const TSolveOptions& Options, bool StopWhenUnneeded,
+                                    const std::atomic<bool>* Cancel) {
+  auto Cancelled = [Cancel] { return Cancel && Cancel->load(); };
   std::vector<TNeed> Needs;
   for (int32_t r = 0; r <= Level.RowHigh; r++)
     for (int32_t c = 0; c <= Level.ColHigh; c++) {
@@ -359,6 +361,10 @@ std::vector<TNeed> SpecialCellNeeds(const TMap& Level, int32_t Minimum,
       Need.Row = r;
       Need.Col = c;
       Need.Kind = Kind;
+      if (Cancelled()) {
+        Needs.push_back(Need);
+        return Needs;
+      }
       // As the loader reads the cell with its kind written "." and its area
       // digit 0; no exit moves, so the copies' exits stay right.
       TMap Without(Level);
@@ -366,7 +372,7 @@ std::vector<TNeed> SpecialCellNeeds(const TMap& Level, int32_t Minimum,
       Without.Cell(r, c).Area = NoArea;
       Need.Without = Solve(Without, Options);
       const bool WithoutChanges = ProvesOtherMinimum(Need.Without, Minimum);
-      if (WithoutChanges || !StopWhenUnneeded) {
+      if ((WithoutChanges || !StopWhenUnneeded) && !Cancelled()) {
         TMap Idle(Level);
         Idle.Cell(r, c).Area = NoArea;
         Need.WithoutEffect = Solve(Idle, Options);
@@ -383,7 +389,8 @@ bool MakeLayout(const TGenRequest& Request, uint64_t Try, TDraft& Draft) {
   return Builder.Build();
 }
 
-bool CheckLayout(const TDraft& Layout, uint64_t MaxStates, TProposal& Proposal) {
+bool CheckLayout(const TDraft& Layout, uint64_t MaxStates, TProposal& Proposal,
+                 const std::atomic<bool>* Cancel) {
   TSolveOptions Options;
   Options.MaxStates = MaxStates;
   TDraft Level = Layout;
@@ -394,8 +401,9 @@ bool CheckLayout(const TDraft& Layout, uint64_t MaxStates, TProposal& Proposal) 
   Level.Limit = Minimum;
   // Every special cell, taken away and then robbed of its effect, must
   // change the minimum.
-  for (const TNeed& Need : SpecialCellNeeds(DraftMap(Level), Minimum, Options, true))
+  for (const TNeed& Need : SpecialCellNeeds(DraftMap(Level), Minimum, Options, true, Cancel))
     if (!Need.Needed) return false;
+  if (Cancel && Cancel->load()) return false;
   // The proof of the level as it is proposed, with its limit.
   const TSolution Proof = Solve(DraftMap(Level), Options);
   if (Proof.Verdict != TVerdict::Won || !Proof.BestProven || Proof.Best != Minimum) return false;
@@ -424,10 +432,11 @@ void NameProposal(const TGenRequest& Request, int32_t Number, TProposal& Proposa
 }
 
 // Layout Try, checked; false when it is not kept.
-bool TryLayout(const TGenRequest& Request, uint64_t Try, TProposal& Proposal) {
+bool TryLayout(const TGenRequest& Request, uint64_t Try, TProposal& Proposal,
+               const std::atomic<bool>* Cancel = nullptr) {
   TDraft Layout;
   if (!MakeLayout(Request, Try, Layout)) return false;
-  if (!CheckLayout(Layout, Request.MaxStates, Proposal)) return false;
+  if (!CheckLayout(Layout, Request.MaxStates, Proposal, Cancel)) return false;
   Proposal.Try = Try;
   return true;
 }
@@ -452,7 +461,9 @@ int32_t Propose(const TGenRequest& Request,
   std::mutex Lock;
   std::condition_variable Ready;
   uint64_t NextTry = 0;
-  bool Stop = false;
+  // Set once the proposals are all handed on: the layouts still being
+  // checked give up at their next solve, since no one reads their results.
+  std::atomic<bool> Stop = false;
   std::map<uint64_t, std::optional<TProposal>> Done;  // layout -> kept proposal, or none
   auto Work = [&] {
     for (;;) {
@@ -463,7 +474,7 @@ int32_t Propose(const TGenRequest& Request,
         Try = NextTry++;
       }
       TProposal Proposal;
-      const bool Kept = TryLayout(Request, Try, Proposal);
+      const bool Kept = TryLayout(Request, Try, Proposal, &Stop);
       {
         const std::lock_guard<std::mutex> Hold(Lock);
         Done[Try] = Kept ? std::optional<TProposal>(std::move(Proposal)) : std::nullopt;

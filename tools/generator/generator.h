@@ -10,6 +10,7 @@
 // the same proposals on every machine.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -102,9 +103,12 @@ bool ProvesOtherMinimum(const TSolution& S, int32_t Minimum);
 
 // Solves Level, whose proven minimum is Minimum, once without each special
 // cell and once without each one's effect, in reading order. With
-// StopWhenUnneeded it stops after the first cell that is not needed.
+// StopWhenUnneeded it stops after the first cell that is not needed. When
+// Cancel is set (by another thread) it gives up before the next solve, and
+// its last cell counts as not needed.
 std::vector<TNeed> SpecialCellNeeds(const TMap& Level, int32_t Minimum,
-                                    const TSolveOptions& Options, bool StopWhenUnneeded);
+                                    const TSolveOptions& Options, bool StopWhenUnneeded,
+                                    const std::atomic<bool>* Cancel = nullptr);
 
 // Layout number Try of the request (the same for the same seed and number),
 // before any check. False when this layout does not fit the grid.
@@ -114,7 +118,9 @@ bool MakeLayout(const TGenRequest& Request, uint64_t Try, TDraft& Draft);
 // to it and proves each special cell needed. True with the proposal filled
 // in; false when the layout is not won, not proven within the bound, or has
 // a special cell it does not need.
-bool CheckLayout(const TDraft& Layout, uint64_t MaxStates, TProposal& Proposal);
+// Cancel, when set, makes it give up (false) before its next solve.
+bool CheckLayout(const TDraft& Layout, uint64_t MaxStates, TProposal& Proposal,
+                 const std::atomic<bool>* Cancel = nullptr);
 
 // Tries layouts 0, 1, 2 ... in order until Request.Count proposals are found
 // or Request.Tries layouts were tried, and hands each proposal to Found as it
