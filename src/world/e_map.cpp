@@ -24,6 +24,23 @@ int32_t DigitValue(char ch) { return ch >= '0' && ch <= '9' ? ch - '0' : -1; }
 
 }  // namespace
 
+bool SetCellKind(TCell& C, char Letter, int32_t Row, int32_t Col) {
+  C.Kind = ckPlain;
+  switch (Letter) {
+    case 'C': C.Kind = ckClear; break;
+    case 'D': C.Kind = ckLower; break;
+    case 'R': C.Kind = ckRaise; break;
+    case 'W': C.Kind = ckWall; break;
+    case 'E':
+      C.Kind = ckExit;
+      C.Area = TArea{Row, Col, Row, Col};
+      break;
+    case 'P': return true;
+    default: break;
+  }
+  return false;
+}
+
 void TMap::LoadFromFile(const std::string& FileName) {
   const TLevelParse Parse = ParseFile(FileName);
   // A level without a playable grid is no error: the map stays without cells.
@@ -107,20 +124,9 @@ TLevelParse TMap::ParseFile(const std::string& FileName) {
       C.Area = NoArea;
       const int32_t AreaDigit = DigitValue(CellChar(Line, c, 3));
       if (AreaDigit >= 1 && AreaDigit <= AreaCount) C.Area = Areas[AreaDigit - 1];
-      switch (CellChar(Line, c, 2)) {
-        case 'C': C.Kind = ckClear; break;
-        case 'D': C.Kind = ckLower; break;
-        case 'R': C.Kind = ckRaise; break;
-        case 'W': C.Kind = ckWall; break;
-        case 'E':
-          C.Kind = ckExit;
-          C.Area = TArea{r, c, r, c};
-          break;
-        case 'P':
-          PlayerPos.X = static_cast<float>(r);
-          PlayerPos.Y = static_cast<float>(c);
-          break;
-        default: break;
+      if (SetCellKind(C, CellChar(Line, c, 2), r, c)) {
+        PlayerPos.X = static_cast<float>(r);
+        PlayerPos.Y = static_cast<float>(c);
       }
     }
   }

@@ -62,6 +62,13 @@ class TCell {
   int32_t GroundDepth() const;
 };
 
+// What a cell's letter in a level file (upper case) makes of the cell at
+// (Row, Col): C clear, D lower, R raise, W wall, E exit (whose area is its own
+// cell); any other letter, the start P among them, a plain cell. True for P,
+// so that the reader can put the piece there. The loader and the level
+// generator both build cells through it.
+bool SetCellKind(TCell& C, char Letter, int32_t Row, int32_t Col);
+
 // What the first entry of a cell did, for the caller to make heard and seen:
 // the game loop plays the sound and, on a win, sets LevelComplete and shows
 // the main menu; a search only reads it.

@@ -292,21 +292,8 @@ TMap DraftMap(const TDraft& Draft) {
       C.Area = From.Area >= 1 && From.Area <= static_cast<int32_t>(Draft.Areas.size())
                    ? Draft.Areas[From.Area - 1]
                    : NoArea;
-      switch (From.Kind) {
-        case 'C': C.Kind = ckClear; break;
-        case 'D': C.Kind = ckLower; break;
-        case 'R': C.Kind = ckRaise; break;
-        case 'W': C.Kind = ckWall; break;
-        case 'E':
-          C.Kind = ckExit;
-          C.Area = TArea{r, c, r, c};
-          break;
-        case 'P':
-          C.Kind = ckPlain;
-          Built.PlayerPos = MakeVector(static_cast<float>(r), static_cast<float>(c), 0);
-          break;
-        default: C.Kind = ckPlain; break;
-      }
+      if (SetCellKind(C, From.Kind, r, c))
+        Built.PlayerPos = MakeVector(static_cast<float>(r), static_cast<float>(c), 0);
     }
   // The copy points its exits at its own cells.
   TMap Level(Built);
