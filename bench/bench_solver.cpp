@@ -7,11 +7,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "rooms.h"
@@ -78,41 +76,9 @@ void PlainSearch(benchmark::State& State, const TMap& Level) {
   int32_t Best = -1;
   size_t States = 0;
   for (auto _ : State) {
-    auto KeyOf = [](const TMap& M, int32_t Row, int32_t Col) {
-      std::string K(1, static_cast<char>(Row));
-      K += static_cast<char>(Col);
-      for (const auto& Cells : M.Cells)
-        for (const auto& C : Cells)
-          K += static_cast<char>((C.Height & 31) | (C.Triggered ? 32 : 0) | (C.Visited ? 64 : 0));
-      return K;
-    };
-    Best = -1;
-    TMap First = Level;
-    const TGridPoint Start = StartCell(First);
-    First.MarkVisited(Start.Row, Start.Col);
-    First.TriggerCell(Start.Row, Start.Col);
-    std::unordered_set<std::string> Seen{KeyOf(First, Start.Row, Start.Col)};
-    std::deque<std::pair<TMap, TGridPoint>> Todo;
-    Todo.emplace_back(First, Start);
-    while (!Todo.empty()) {
-      auto [M, P] = Todo.front();
-      Todo.pop_front();
-      for (const THop H : AllHops) {
-        int32_t dRow, dCol;
-        HopStep(H, dRow, dCol);
-        const THopPlan Plan = PlanHop(M, P.Row, P.Col, dRow, dCol);
-        if (!Plan.Moves) continue;
-        TMap Next = M;
-        Next.MarkVisited(Plan.Row, Plan.Col);
-        const TEntryEffect Effect = Next.TriggerCell(Plan.Row, Plan.Col);
-        if ((Effect.Won || Effect.ExitShut) && (Best < 0 || Next.VisitCount < Best))
-          Best = Next.VisitCount;
-        if (Effect.Won) continue;
-        if (Seen.insert(KeyOf(Next, Plan.Row, Plan.Col)).second)
-          Todo.emplace_back(std::move(Next), MakeGridPoint(Plan.Row, Plan.Col));
-      }
-    }
-    States = Seen.size();
+    const TExhaustiveResult R = ExhaustiveSearch(Level);
+    Best = R.Best;
+    States = R.States;
   }
   State.counters["states"] = static_cast<double>(States);
   State.counters["best"] = Best;

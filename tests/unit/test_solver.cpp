@@ -5,11 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <deque>
 #include <filesystem>
 #include <random>
 #include <regex>
-#include <unordered_set>
 #include <sstream>
 
 #include <sys/wait.h>
@@ -109,48 +107,9 @@ TEST(Solver, LeavesTheLevelUntouched) {
 
 // ------------------------------------------- against an exhaustive search
 
-// Every state reachable by whole hops, with no pruning at all, and the
-// lowest count any of them enters an exit with. -1 when none does.
-int32_t ExhaustiveBest(const TMap& Level) {
-  auto KeyOf = [](const TMap& M, TGridPoint P) {
-    std::string K = std::to_string(P.Row) + "," + std::to_string(P.Col) + ":";
-    for (const auto& Row : M.Cells)
-      for (const auto& C : Row)
-        K += std::to_string(C.Height) + (C.Triggered ? "t" : "-") + (C.Visited ? "v" : "-");
-    return K;
-  };
-  int32_t Best = -1;
-  auto Note = [&Best](int32_t Count) {
-    if (Best < 0 || Count < Best) Best = Count;
-  };
-  TMap First = Level;
-  const TGridPoint Start = StartCell(First);
-  First.MarkVisited(Start.Row, Start.Col);
-  const TEntryEffect E = First.TriggerCell(Start.Row, Start.Col);
-  if (E.Won || E.ExitShut) Note(First.VisitCount);
-  if (E.Won) return Best;
-  std::unordered_set<std::string> Seen{KeyOf(First, Start)};
-  std::deque<std::pair<TMap, TGridPoint>> Todo;
-  Todo.emplace_back(First, Start);
-  while (!Todo.empty()) {
-    auto [M, P] = Todo.front();
-    Todo.pop_front();
-    for (const THop H : AllHops) {
-      int32_t dRow, dCol;
-      HopStep(H, dRow, dCol);
-      const THopPlan Plan = PlanHop(M, P.Row, P.Col, dRow, dCol);
-      if (!Plan.Moves) continue;
-      TMap Next = M;
-      Next.MarkVisited(Plan.Row, Plan.Col);
-      const TEntryEffect Effect = Next.TriggerCell(Plan.Row, Plan.Col);
-      if (Effect.Won || Effect.ExitShut) Note(Next.VisitCount);
-      if (Effect.Won) continue;
-      const TGridPoint Q = MakeGridPoint(Plan.Row, Plan.Col);
-      if (Seen.insert(KeyOf(Next, Q)).second) Todo.emplace_back(std::move(Next), Q);
-    }
-  }
-  return Best;
-}
+// The lowest count any state reachable by whole hops enters an exit with,
+// found with no pruning at all. -1 when none does.
+int32_t ExhaustiveBest(const TMap& Level) { return ExhaustiveSearch(Level).Best; }
 
 // A random level of up to 3 x 4 cells: heights 0 to 3, every kind, areas
 // that may reach past the grid.

@@ -21,6 +21,8 @@
 #include <algorithm>
 #include <deque>
 #include <queue>
+#include <unordered_set>
+#include <string>
 
 #include "search.h"
 #include "world/e_map.h"
@@ -432,6 +434,48 @@ TSolution Solve(const TMap& Level, const TSolveOptions& Options) {
   TSolution S = Search.Run();
   S.Bytes = Search.Bytes();
   return S;
+}
+
+TExhaustiveResult ExhaustiveSearch(const TMap& Level) {
+  auto KeyOf = [](const TMap& M, TGridPoint P) {
+    std::string K = std::to_string(P.Row) + "," + std::to_string(P.Col) + ":";
+    for (const auto& Row : M.Cells)
+      for (const auto& C : Row)
+        K += std::to_string(C.Height) + (C.Triggered ? "t" : "-") + (C.Visited ? "v" : "-");
+    return K;
+  };
+  TExhaustiveResult Result;
+  auto Note = [&Result](int32_t Count) {
+    if (Result.Best < 0 || Count < Result.Best) Result.Best = Count;
+  };
+  TMap First = Level;
+  const TGridPoint Start = StartCell(First);
+  First.MarkVisited(Start.Row, Start.Col);
+  const TEntryEffect E = First.TriggerCell(Start.Row, Start.Col);
+  if (E.Won || E.ExitShut) Note(First.VisitCount);
+  if (E.Won) return Result;
+  std::unordered_set<std::string> Seen{KeyOf(First, Start)};
+  std::deque<std::pair<TMap, TGridPoint>> Todo;
+  Todo.emplace_back(First, Start);
+  while (!Todo.empty()) {
+    auto [M, P] = Todo.front();
+    Todo.pop_front();
+    for (const THop H : AllHops) {
+      int32_t dRow, dCol;
+      HopStep(H, dRow, dCol);
+      const THopPlan Plan = PlanHop(M, P.Row, P.Col, dRow, dCol);
+      if (!Plan.Moves) continue;
+      TMap Next = M;
+      Next.MarkVisited(Plan.Row, Plan.Col);
+      const TEntryEffect Effect = Next.TriggerCell(Plan.Row, Plan.Col);
+      if (Effect.Won || Effect.ExitShut) Note(Next.VisitCount);
+      if (Effect.Won) continue;
+      const TGridPoint Q = MakeGridPoint(Plan.Row, Plan.Col);
+      if (Seen.insert(KeyOf(Next, Q)).second) Todo.emplace_back(std::move(Next), Q);
+    }
+  }
+  Result.States = Seen.size();
+  return Result;
 }
 
 }  // namespace quendal

@@ -12,6 +12,7 @@
 // exact steps of the game.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -63,5 +64,15 @@ struct TSolution {
 
 // Solves a loaded level (it must have a grid). Level itself is not changed.
 TSolution Solve(const TMap& Level, const TSolveOptions& Options = {});
+
+// The plain search the solver is checked and measured against: every state
+// reachable by whole hops, with no pruning at all, each kept by the piece's
+// cell and every cell's height, trigger and visit. For small levels only: its
+// states grow with every arrangement of the grid.
+struct TExhaustiveResult {
+  int32_t Best = -1;   // the lowest count any state enters an exit with; -1 for none
+  size_t States = 0;   // the states it stored
+};
+TExhaustiveResult ExhaustiveSearch(const TMap& Level);
 
 }  // namespace quendal
