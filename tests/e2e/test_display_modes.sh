@@ -128,20 +128,13 @@ echo "ok: the options page switches full-screen modes; quitting restores the des
 # ---- a run-time error in full screen: the desktop's mode is back while the
 # box is up, and the end of the session then ends the game with the code
 start_game '1\r\n1\r\n0\r\n0\r\n'
-printf 'Broken\r\nIts limit is not a number\r\nfive\r\n0\r\n1 2\r\n---\r\n   1P0  1E0\r\n' \
-  >"$work/run/maps/00-broken.txt"
+write_broken_level "$work/run/maps/00-broken.txt"
 wait_window
 expect_state "640x480 full screen" 640 480 640x480
 sleep 1  # the main menu slides in; "choose level" is highlighted
 press Return
 press Return
-box=""
-for i in $(seq 1 100); do
-  box=$(xwininfo -root -children 2>/dev/null | awk '$2 == "\"Error\":" { print $1; exit }')
-  [ -n "$box" ] && break
-  kill -0 "$game_pid" 2>/dev/null || break
-  sleep 0.2
-done
+wait_error_box
 [ -n "$box" ] || fail "no error box appeared for the broken level"
 [ "$(current_mode)" = "1024x768" ] || fail "with the error box up the display stays at $(current_mode)"
 sleep 0.5

@@ -402,8 +402,7 @@ echo "ok: the next start reads the options back: the page shows 800x600, sound o
 # ---- a level file with a malformed number: run-time error 106
 broken="$work/broken"
 fresh_run "$broken"
-printf 'Broken\r\nIts limit is not a number\r\nfive\r\n0\r\n1 2\r\n---\r\n   1P0  1E0\r\n' \
-  >"$broken/maps/00-broken.txt"
+write_broken_level "$broken/maps/00-broken.txt"
 launch_game "$broken"
 wait_window
 wait_frame
@@ -411,14 +410,7 @@ sleep 0.8
 press Return
 sleep 0.8
 press Return
-box=""
-for i in $(seq 1 100); do
-  # The box's title is a UTF-8 name, which xwininfo shows and xdotool misses.
-  box=$(xwininfo -root -children 2>/dev/null | awk '$2 == "\"Error\":" { print $1; exit }')
-  [ -n "$box" ] && break
-  kill -0 "$game_pid" 2>/dev/null || break
-  sleep 0.2
-done
+wait_error_box
 [ -n "$box" ] || fail "no error box appeared for the broken level"
 sleep 0.3
 grab "$work/error.png"
@@ -437,8 +429,7 @@ echo "ok: a malformed number in a level file stops the game with run-time error 
 # ---- the end of the session while the error box waits: the game ends at
 # once, with the error's code
 fresh_run "$broken"
-printf 'Broken\r\nIts limit is not a number\r\nfive\r\n0\r\n1 2\r\n---\r\n   1P0  1E0\r\n' \
-  >"$broken/maps/00-broken.txt"
+write_broken_level "$broken/maps/00-broken.txt"
 launch_game "$broken"
 wait_window
 wait_frame
@@ -446,13 +437,7 @@ sleep 0.8
 press Return
 sleep 0.8
 press Return
-box=""
-for i in $(seq 1 100); do
-  box=$(xwininfo -root -children 2>/dev/null | awk '$2 == "\"Error\":" { print $1; exit }')
-  [ -n "$box" ] && break
-  kill -0 "$game_pid" 2>/dev/null || break
-  sleep 0.2
-done
+wait_error_box
 [ -n "$box" ] || fail "no error box appeared for the broken level"
 kill -TERM "$game_pid"
 wait_game_exit

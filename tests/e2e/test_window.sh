@@ -130,13 +130,7 @@ echo "ok: the end of the session ends the game and writes the options"
 
 # ---- fourth run: a first line that is not a whole number is error 106
 start_game '800x600\r\n1\r\n1\r\n1\r\n'
-for i in $(seq 1 100); do
-  # The box's title is a UTF-8 name, which xwininfo shows and xdotool misses.
-  box=$(xwininfo -root -children 2>/dev/null | awk '$2 == "\"Error\":" {print $1; exit}')
-  [ -n "$box" ] && break
-  kill -0 "$game_pid" 2>/dev/null || break
-  sleep 0.2
-done
+wait_error_box
 [ -n "${box:-}" ] || fail "no error box appeared"
 grep -q "^Runtime error 106 at [0-9A-F]\{8\}$" "$game_log" ||
   fail "the error was not reported on standard error"

@@ -106,6 +106,27 @@ wait_pixel() {
   fail "the screen never showed $3 at ($1, $2); it shows $(pixel "$work/wait.png" "$1" "$2")"
 }
 
+# wait_error_box: waits up to 20 s for the game's "Error" box and sets "box"
+# to its window id; "box" stays empty when the game ends first or no box
+# comes.
+wait_error_box() {
+  local i
+  box=""
+  for i in $(seq 1 100); do
+    # The box's title is a UTF-8 name, which xwininfo shows and xdotool misses.
+    box=$(xwininfo -root -children 2>/dev/null | awk '$2 == "\"Error\":" { print $1; exit }')
+    [ -n "$box" ] && return 0
+    kill -0 "$game_pid" 2>/dev/null || return 0
+    sleep 0.2
+  done
+}
+
+# write_broken_level FILE: a level whose limit is not a whole number, which
+# stops the game with run-time error 106 when it is chosen.
+write_broken_level() {
+  printf 'Broken\r\nIts limit is not a number\r\nfive\r\n0\r\n1 2\r\n---\r\n   1P0  1E0\r\n' >"$1"
+}
+
 # wait_game_exit: waits for the game to end and sets "game_status".
 wait_game_exit() {
   local i
