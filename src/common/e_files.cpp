@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <system_error>
 
 #include "platform/p_files.h"
@@ -111,17 +112,8 @@ int TTextReader::Get() {
 bool TTextReader::Eof() { return Peek() == EOF; }
 
 std::string TTextReader::ReadLine() {
-  std::string Line;
-  for (;;) {
-    const int ch = Get();
-    if (ch == EOF || ch == '\n') break;
-    if (ch == '\r') {
-      if (Peek() == '\n') Get();
-      break;
-    }
-    Line.push_back(static_cast<char>(ch));
-  }
-  return Line;
+  bool Whole;
+  return ReadLine(std::numeric_limits<size_t>::max(), Whole);
 }
 
 std::string TTextReader::ReadLine(size_t MaxLength, bool& Whole) {
