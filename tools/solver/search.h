@@ -152,9 +152,13 @@ class TSearch {
   // Plays every hop from Node on Scratch; returns how many Children it made
   // (their visits in ChildVisits, VWords each).
   int Expand(uint32_t Node, TChild* Children);
-  // Keeps a child unless a kept state of its arrangement has a subset of its
-  // visits; kept states with a superset of its visits are dropped.
-  bool Keep(uint32_t Config, const uint64_t* ChildVisitBits);
+  // A kept state of the arrangement has a subset of these visits: every way
+  // on from a state with these visits ends with no fewer visits than from it.
+  // Asked before the bound is worked out, which the dropped need not pay for.
+  bool Dominated(uint32_t Config, const uint64_t* ChildVisitBits) const;
+  // Keeps a state that is not Dominated; kept states of its arrangement with
+  // a superset of its visits are dropped.
+  void Keep(uint32_t Config, const uint64_t* ChildVisitBits, uint32_t Node);
   std::vector<THop> PathTo(uint32_t Node) const;
   // Plays on from a node along the way out that phase 1 found, to the first
   // exit entry; returns the node of that entry (not queued), or None.

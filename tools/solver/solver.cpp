@@ -149,19 +149,25 @@ int TSearch::Expand(uint32_t NodeIndex, TChild* Children) {
     Made++;
     if (LiveKnown && !Live[Child.Config]) continue;  // no exit can be entered from there
     SweepDoomed(Child.Config);
+    uint64_t* Bits = &ChildVisits[(Made - 1) * VWords];
+    ExtractVisits(Bits);
+    if (Dominated(Child.Config, Bits)) continue;
     Child.Bound = LowerBound(Next, Child.Config, false);
     if (Child.Bound == Infinite) continue;
     Child.Ahead = LastAhead;
     Child.GoesOn = true;
-    ExtractVisits(&ChildVisits[(Made - 1) * VWords]);
   }
   return Made;
 }
 
-bool TSearch::Keep(uint32_t Config, const uint64_t* ChildVisitBits) {
+bool TSearch::Dominated(uint32_t Config, const uint64_t* ChildVisitBits) const {
+  for (const uint32_t Other : Kept[Config])
+    if (IsSubset(VisitsOf(Other), ChildVisitBits, VWords)) return true;
+  return false;
+}
+
+void TSearch::Keep(uint32_t Config, const uint64_t* ChildVisitBits, uint32_t Node) {
   auto& Same = Kept[Config];
-  for (const uint32_t Other : Same)
-    if (IsSubset(VisitsOf(Other), ChildVisitBits, VWords)) return false;
   for (size_t k = 0; k < Same.size();) {
     if (IsSubset(ChildVisitBits, VisitsOf(Same[k]), VWords)) {
       Nodes[Same[k]].Dropped = true;
@@ -171,7 +177,7 @@ bool TSearch::Keep(uint32_t Config, const uint64_t* ChildVisitBits) {
       k++;
     }
   }
-  return true;
+  Same.push_back(Node);
 }
 
 uint32_t TSearch::Finish(uint32_t NodeIndex) {
@@ -313,7 +319,7 @@ TSolution TSearch::Run() {
     if (Bound < Incumbent) {
       const uint32_t Root = AddNode(
           TNode{RootConfig, None, 0, RootCount, THop::RowPlus, false, false}, RootVisits.data());
-      Kept[RootConfig].push_back(Root);
+      Keep(RootConfig, RootVisits.data(), Root);
       Queue.push(TEntry{Bound, LastAhead, 0, Root, false});
     }
   }
@@ -401,10 +407,9 @@ TSolution TSearch::Run() {
       }
       if (!Child.GoesOn || Child.Bound >= Incumbent) continue;  // cannot beat what is found
       const uint64_t* Bits = &ChildVisits[k * VWords];
-      if (!Keep(Child.Config, Bits)) continue;
       const uint32_t Kid =
           AddNode(TNode{Child.Config, Top.Node, Depth, Child.Count, Child.Move, false, false}, Bits);
-      Kept[Child.Config].push_back(Kid);
+      Keep(Child.Config, Bits, Kid);
       Queue.push(TEntry{Child.Bound, Child.Ahead, Depth, Kid, false, true});
     }
   }
