@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <random>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include <sys/wait.h>
@@ -238,6 +239,99 @@ TEST(Solver, AgreesWithAnExhaustiveSearchInOpenRooms) {
   }
   EXPECT_GT(Won, 500);
   EXPECT_GT(WithClear, 300);
+}
+
+// Rooms of up to 3 x 5 cells with two to four clear cells whose areas
+// overlap, raise and lower cells beside them and two exits: the bound that
+// follows which clear cells still fire and in what order counts each cell
+// in one stretch only, so a bound that counted a cell twice, or a landing a
+// later clear wipes, would come out above the true minimum here.
+std::string RandomBroomRoom(std::mt19937& Random) {
+  auto Pick = [&Random](int Low, int High) {
+    return std::uniform_int_distribution<int>(Low, High)(Random);
+  };
+  const int Rows = Pick(2, 3), Cols = Pick(3, 5);
+  const int Count = Rows * Cols;
+  std::vector<std::string> Cells(static_cast<size_t>(Count));
+  for (auto& C : Cells) C = std::string(1, "1112"[Pick(0, 3)]) + (Pick(0, 9) == 0 ? "W0" : ".0");
+  Cells[0] = "1P0";
+  Cells[static_cast<size_t>(Count - 1)] = std::to_string(Pick(1, 3)) + "E0";
+  if (Pick(0, 1)) Cells[static_cast<size_t>(Pick(1, Count - 2))] = std::to_string(Pick(1, 2)) + "E0";
+  std::vector<TArea> Areas;
+  const int Clears = Pick(2, 4), Others = Pick(0, 2);
+  for (int k = 0; k < Clears + Others; k++) {
+    const int r = Pick(0, Rows - 1), c = Pick(0, Cols - 1);
+    Areas.push_back(TArea{r, c, r + Pick(0, 2), c + Pick(0, 3)});
+    const char Kind = k < Clears ? 'C' : "RD"[Pick(0, 1)];
+    Cells[static_cast<size_t>(Pick(1, Count - 2))] =
+        std::string("1") + Kind + std::to_string(k + 1);
+  }
+  std::vector<std::string> Lines;
+  for (int r = 0; r < Rows; r++) {
+    std::string Line;
+    for (int c = 0; c < Cols; c++) Line += Cells[static_cast<size_t>(r * Cols + c)] + " ";
+    Lines.push_back(Line);
+  }
+  return LevelText(Pick(0, 8), Areas, Lines);
+}
+
+TEST(Solver, AgreesWithAnExhaustiveSearchWithSeveralClearCells) {
+  TTempDir Dir;
+  std::mt19937 Random(31);
+  int Won = 0, ManyClears = 0, Wiped = 0, Stopped = 0;
+  for (int i = 0; i < 800; i++) {
+    const std::string Text = RandomBroomRoom(Random);
+    const TMap Level = LoadLevel(Dir.Write("brooms.txt", Text));
+    const TSolution S = Solve(Level);
+    const int32_t Expected = ExhaustiveBest(Level);
+    ASSERT_TRUE(S.BestProven) << Text;
+    ASSERT_EQ(S.Best, Expected) << Text;
+    if (Expected < 0) continue;
+    bool Replayed = false;
+    EXPECT_EQ(ReplayOnRules(Level, S.Path, Replayed), S.Best) << Text;
+    Won += S.Verdict == TVerdict::Won;
+    // Stopped early at more and more work, the search says the lowest bound
+    // of the states still open, one of which lies on a best path: a bound
+    // above the true minimum shows there, even where the order of the search
+    // would hide it in the final answer.
+    for (uint64_t Work = 1; Work < 100000; Work += Work / 4 + 1) {
+      TSolveOptions Options;
+      Options.MaxStates = Work;
+      Options.WorkCellsPerState = 1;
+      const TSolution Part = Solve(Level, Options);
+      if (!Part.HitBound) break;
+      ASSERT_LE(Part.LowerBound, Expected) << Text << "work " << Work;
+      Stopped++;
+    }
+    // The cases that matter: a path that fires clear cells and ends with
+    // fewer visits than the cells it landed on.
+    int Clears = 0, Landed = 0;
+    for (const auto& Row : Level.Cells)
+      for (const TCell& C : Row) Clears += C.Kind == ckClear;
+    {
+      TMap M = Level;
+      TGridPoint P = StartCell(M);
+      M.MarkVisited(P.Row, P.Col);
+      M.TriggerCell(P.Row, P.Col);
+      std::set<int32_t> Cells{P.Row * 16 + P.Col};
+      for (const THop H : S.Path) {
+        int32_t dRow, dCol;
+        HopStep(H, dRow, dCol);
+        const THopPlan Plan = PlanHop(M, P.Row, P.Col, dRow, dCol);
+        P = MakeGridPoint(Plan.Row, Plan.Col);
+        M.MarkVisited(P.Row, P.Col);
+        M.TriggerCell(P.Row, P.Col);
+        if (M.Cell(P.Row, P.Col).Kind == ckPlain) Cells.insert(P.Row * 16 + P.Col);
+      }
+      Landed = static_cast<int>(Cells.size());
+    }
+    ManyClears += Clears >= 3;
+    Wiped += Landed > S.Best;
+  }
+  EXPECT_GT(Won, 400);
+  EXPECT_GT(ManyClears, 150);
+  EXPECT_GT(Wiped, 150);
+  EXPECT_GT(Stopped, 10000);
 }
 
 // The generated benchmark rooms, small enough for the exhaustive search.

@@ -211,6 +211,36 @@ class TSearch {
   std::vector<std::vector<int32_t>> Buckets, Groups;
   std::vector<int32_t> Queue01;
 
+  // --- the clear plans (search_bound.cpp), built after phase 1.
+  // For an arrangement and a set S of its unfired clear cells that are the
+  // ones to fire on the rest of the way, three tables of the fewest visits
+  // that must stand at the exit entry, seen through the arrangements of
+  // phase 1 (heights and effects still to fire included), each with its own
+  // way of counting each such visit once (search_bound.cpp).
+  void FindClearPlans(const std::vector<std::vector<uint32_t>>& Into,
+                      const std::vector<uint8_t>& EntersExit);
+  // The least over every S of what the tables and the walks say for it:
+  // ByCover holds the state's visited plain cells per cover (the set of
+  // clear cells whose areas hold a cell); IfNoMore and IfLeg are the walks'
+  // bounds for no clear firing and for one firing (Infinite when out of
+  // reach). Returns 0 when there are no tables for Config.
+  // Hops: the fewest hops to an exit entry that fires the clear cells of
+  // the S that gave the bound (ties: the fewest hops), or Infinite.
+  int32_t ClearPlanBound(uint32_t Config, const int32_t* ByCover, int32_t IfNoMore,
+                         int32_t IfLeg, int32_t& Hops) const;
+  static constexpr size_t MaxPlanClears = 4;
+  static constexpr uint8_t PlanFar = 255;  // no way to an exit in the plan
+  std::vector<uint8_t> PlanTable[3];       // per way of counting; see FindClearPlans
+  std::vector<uint16_t> PlanHops;           // per arrangement and S: the fewest hops to an exit
+  std::vector<uint8_t> FiredClears;        // per arrangement of phase 1: its fired clear cells
+  std::vector<uint8_t> CoverOf;            // per cell: the clear cells whose areas hold it
+  std::vector<int32_t> ClearOf;            // per cell: its index in ClearCells, or -1
+  std::vector<int32_t> SpecialOf;          // per cell: its index in SpecialCells, or -1
+  uint32_t PlanCount = 0;                  // arrangements with tables; 0 for none
+  size_t PlanSets = 0, PlanSegs = 0;
+  int32_t PlanByCover[1 << MaxPlanClears] = {};
+  // --- end of the clear plans
+
   std::vector<TNode> Nodes;
   std::vector<uint64_t> Visits;             // VWords per node
   std::vector<std::vector<uint32_t>> Kept;  // per arrangement: its undominated nodes

@@ -3,6 +3,7 @@
 // and an exit (a Steiner tree over the cells, by subsets of terminals).
 #include <algorithm>
 #include <bit>
+#include <deque>
 
 #include "search.h"
 
@@ -79,6 +80,188 @@ void TSearch::FindMustFire(const std::vector<std::vector<uint32_t>>& Into,
   }
   // Arrangements that never reach an exit keep "all cells"; they are not live.
   MustKnown = true;
+}
+
+void TSearch::FindClearPlans(const std::vector<std::vector<uint32_t>>& Into,
+                             const std::vector<uint8_t>& EntersExit) {
+  // Count at the exit entry of a way on from an arrangement: the plain cells
+  // still visited then. Cut the way at its clear firings into segments; in
+  // each, only the last stretch with no other firing (one arrangement of
+  // heights and fired cells, where the cheapest walk lands on no cell twice)
+  // is counted, and a landing there only on a cell that no clear still to
+  // fire (in S) covers, so that it is certainly still visited at the end.
+  // Each cell is counted in one segment only:
+  //  - way 0: in the segment of the last clear firing that covers it; cells
+  //    no clear of S covers, in the first segment;
+  //  - way 1: the same, but cells that no fired clear covers in the last
+  //    segment;
+  //  - way 2: only cells covered by the clear that opened their segment.
+  //    Visits of now that no clear of S covers stand at the end and are
+  //    never counted here, so the search adds them (ClearPlanBound).
+  // A node is (arrangement, S still to fire, the clear that opened the
+  // segment or 0, counting yet); the tables are the fewest counted landings
+  // to an exit entry, by a 0-1 search backwards from the exit entries.
+  const size_t K = ClearCells.size();
+  if (K == 0 || K > MaxPlanClears || !LiveKnown) return;
+  const size_t NS = size_t{1} << K, NK = K + 1;
+  const size_t Per = NS * NK * 2;
+  const size_t Budget = size_t{96} << 20;
+  if (static_cast<size_t>(ConfigCount) * Per * 3 > Budget) return;
+  PlanSets = NS;
+  PlanSegs = NK;
+  ClearOf.assign(CellCount, -1);
+  SpecialOf.assign(CellCount, -1);
+  CoverOf.assign(CellCount, 0);
+  for (size_t k = 0; k < SpecialCells.size(); k++) SpecialOf[SpecialCells[k]] = static_cast<int32_t>(k);
+  for (size_t q = 0; q < K; q++) {
+    ClearOf[ClearCells[q]] = static_cast<int32_t>(q);
+    for (const int32_t p : ClearPlains[q]) CoverOf[p] |= static_cast<uint8_t>(1u << q);
+  }
+  FiredClears.assign(ConfigCount, 0);
+  for (uint32_t Id = 0; Id < ConfigCount; Id++)
+    for (size_t q = 0; q < K; q++)
+      if (TestBit(KeyOf(Id) + 1, static_cast<size_t>(SpecialOf[ClearCells[q]])))
+        FiredClears[Id] |= static_cast<uint8_t>(1u << q);
+  std::vector<uint8_t> IsPlain(CellCount, 0);
+  for (const int32_t i : PlainCells) IsPlain[i] = 1;
+
+  auto NodeOf = [&](uint32_t A, size_t S, size_t Seg, size_t Counting) {
+    return ((static_cast<size_t>(A) * NS + S) * NK + Seg) * 2 + Counting;
+  };
+  std::deque<size_t> Todo;
+  for (int Way = 0; Way < 3; Way++) {
+    std::vector<uint8_t>& Value = PlanTable[Way];
+    Value.assign(static_cast<size_t>(ConfigCount) * Per, PlanFar);
+    auto Lower = [&](size_t Node, uint8_t V, bool Step) {
+      if (V >= Value[Node]) return;
+      Value[Node] = V;
+      if (Step)
+        Todo.push_back(Node);
+      else
+        Todo.push_front(Node);
+    };
+    // What a landing on plain cell Cell costs, in a segment opened by Seg
+    // (0: none yet), with S still to fire and Fired already fired.
+    auto Cost = [&](int32_t Cell, size_t S, size_t Seg, uint8_t Fired) -> uint8_t {
+      if (!IsPlain[Cell]) return 0;
+      const uint8_t Cover = CoverOf[Cell];
+      if (Cover & S) return 0;  // a clear still to fire may wipe it
+      const bool Opened = Seg > 0 && ((Cover >> (Seg - 1)) & 1u);
+      switch (Way) {
+        case 0: return Seg == 0 || Opened;
+        case 1: return Opened || (S == 0 && !(Cover & Fired));
+        default: return Opened;
+      }
+    };
+    Todo.clear();
+    for (uint32_t A = 0; A < ConfigCount; A++) {
+      if (!EntersExit[A]) continue;
+      for (size_t Seg = 0; Seg < NK; Seg++)
+        for (size_t Counting = 0; Counting < 2; Counting++) Lower(NodeOf(A, 0, Seg, Counting), 0, false);
+    }
+    while (!Todo.empty()) {
+      const size_t Node = Todo.front();
+      Todo.pop_front();
+      const uint8_t V = Value[Node];
+      const size_t Counting = Node % 2;
+      const size_t Seg = (Node / 2) % NK;
+      const size_t S = (Node / (2 * NK)) % NS;
+      const auto B = static_cast<uint32_t>(Node / Per);
+      const auto Cell = static_cast<int32_t>(KeyOf(B)[0]);
+      const int32_t Special = SpecialOf[Cell];
+      for (const uint32_t A : Into[B]) {
+        const bool Fires =
+            Special >= 0 && !TestBit(KeyOf(A) + 1, static_cast<size_t>(Special)) &&
+            TestBit(KeyOf(B) + 1, static_cast<size_t>(Special));
+        if (!Fires) {
+          if (Counting) {
+            const uint8_t W = Cost(Cell, S, Seg, FiredClears[A]);
+            Lower(NodeOf(A, S, Seg, 1), static_cast<uint8_t>(std::min(V + W, PlanFar - 1)), W != 0);
+          } else {
+            Lower(NodeOf(A, S, Seg, 0), V, false);
+          }
+          continue;
+        }
+        const int32_t Clear = ClearOf[Cell];
+        if (Clear < 0) {  // a raise, lower or exit: the counted stretch ends at it
+          if (!Counting) {
+            Lower(NodeOf(A, S, Seg, 0), V, false);
+            Lower(NodeOf(A, S, Seg, 1), V, false);
+          }
+          continue;
+        }
+        // The clear opens the segment of B and its counted stretch; before
+        // it, it was still to fire.
+        if (!Counting || Seg != static_cast<size_t>(Clear) + 1) continue;
+        const size_t Before = S | (size_t{1} << Clear);
+        for (size_t Prev = 0; Prev < NK; Prev++) {
+          if (Prev > 0 && !((FiredClears[A] >> (Prev - 1)) & 1u)) continue;
+          Lower(NodeOf(A, Before, Prev, 0), V, false);
+          Lower(NodeOf(A, Before, Prev, 1), V, false);
+        }
+      }
+    }
+  }
+  // The fewest hops from (arrangement, S) to an exit entry firing exactly
+  // the clear cells of S: how far a plan is, to order equal bounds.
+  PlanHops.assign(static_cast<size_t>(ConfigCount) * NS, UINT16_MAX);
+  std::deque<size_t> Hops;
+  for (uint32_t A = 0; A < ConfigCount; A++)
+    if (EntersExit[A]) {
+      PlanHops[static_cast<size_t>(A) * NS] = 1;
+      Hops.push_back(static_cast<size_t>(A) * NS);
+    }
+  while (!Hops.empty()) {
+    const size_t Node = Hops.front();
+    Hops.pop_front();
+    const auto B = static_cast<uint32_t>(Node / NS);
+    const size_t S = Node % NS;
+    const uint16_t Next = static_cast<uint16_t>(std::min<int32_t>(PlanHops[Node] + 1, UINT16_MAX - 1));
+    const auto Cell = static_cast<int32_t>(KeyOf(B)[0]);
+    const int32_t Clear = ClearOf[Cell];
+    for (const uint32_t A : Into[B]) {
+      size_t Before = S;
+      if (Clear >= 0 && !((FiredClears[A] >> Clear) & 1u) && ((FiredClears[B] >> Clear) & 1u))
+        Before |= size_t{1} << Clear;
+      const size_t From = static_cast<size_t>(A) * NS + Before;
+      if (PlanHops[From] <= Next) continue;
+      PlanHops[From] = Next;
+      Hops.push_back(From);
+    }
+  }
+  PlanCount = ConfigCount;
+}
+
+int32_t TSearch::ClearPlanBound(uint32_t Config, const int32_t* ByCover, int32_t IfNoMore,
+                                int32_t IfLeg, int32_t& Hops) const {
+  Hops = Infinite;
+  if (Config >= PlanCount) return 0;
+  const size_t NS = PlanSets, NK = PlanSegs;
+  const size_t Unfired = (NS - 1) & ~static_cast<size_t>(FiredClears[Config]);
+  int32_t Best = Infinite;
+  for (size_t S = Unfired;; S = (S - 1) & Unfired) {
+    // The visits of now that no clear of S covers stand at the end.
+    int32_t Standing = 0;
+    for (size_t Cover = 0; Cover < NS; Cover++)
+      if (!(Cover & S)) Standing += ByCover[Cover];
+    const size_t Node = ((static_cast<size_t>(Config) * NS + S) * NK) * 2 + 1;
+    int32_t Here = S == 0 ? IfNoMore : IfLeg;
+    for (int Way = 0; Way < 3 && Here != Infinite; Way++) {
+      const uint8_t V = PlanTable[Way][Node];
+      if (V == PlanFar)
+        Here = Infinite;
+      else
+        Here = std::max(Here, (Way == 2 ? Standing : 0) + V);
+    }
+    const uint16_t Far = PlanHops[static_cast<size_t>(Config) * NS + S];
+    const int32_t Away = Far == UINT16_MAX ? Infinite : Far;
+    if (Here < Best || (Here == Best && Away < Hops)) {
+      Best = Here;
+      Hops = Away;
+    }
+    if (S == 0) break;
+  }
+  return Best;
 }
 
 void TSearch::SweepDoomed(uint32_t Config) {

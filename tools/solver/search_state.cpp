@@ -238,10 +238,13 @@ int32_t TSearch::LowerBound(int32_t Start, uint32_t Config, bool WithTree) {
   }
   Blocked[Start] = 0;
   int32_t Lasting = 0;
+  const bool Plans = Config != None && Config < PlanCount;
+  if (Plans) std::fill(std::begin(PlanByCover), std::end(PlanByCover), 0);
   for (const int32_t i : PlainCells) {
     const TCell& C = Scratch.Cell(i / Cols, i % Cols);
     const bool Clearing = Stamp[i] == Clearable;
     if (C.Visited && !Clearing) Lasting++;
+    if (Plans && C.Visited) PlanByCover[CoverOf[i]]++;
     WeightLasting[i] = !C.Visited && !Clearing;
     WeightAll[i] = !C.Visited;
   }
@@ -317,20 +320,30 @@ int32_t TSearch::LowerBound(int32_t Start, uint32_t Config, bool WithTree) {
   if (Walked == Infinite) return Infinite;  // no unused exit within reach
   int32_t Bound = Lasting + SureLasting + Walked;
   bool TowardClear = false;
+  int32_t IfNoMore = 0, IfLeg = 0, PlanAhead = Infinite;
   if (!Clears.empty()) {
     const int32_t NoMore = SteinerCost(Start, Terms, WeightAll, false, Nearest);
     const int32_t Leg = Walk(Clears, TWalk::LegVisits, Clearable);
-    const int32_t IfNoMore =
-        NoMore == Infinite ? Infinite : Scratch.VisitCount + SureAll + NoMore;
-    const int32_t IfLeg = Leg == Infinite ? Infinite : Lasting + Leg;
+    IfNoMore = NoMore == Infinite ? Infinite : Scratch.VisitCount + SureAll + NoMore;
+    IfLeg = Leg == Infinite ? Infinite : Lasting + Leg;
     TowardClear = IfLeg < IfNoMore;
     Bound = std::max(Bound, std::min(IfNoMore, IfLeg));
+  }
+  if (Plans) {
+    // The plans of which clear cells still fire see the heights and the
+    // effects to come; they can only raise the bound.
+    Bound = std::max(Bound, ClearPlanBound(Config, PlanByCover, IfNoMore, IfLeg, PlanAhead));
+    if (Bound == Infinite) return Infinite;
   }
   // For the order of the queue only: the hops still to go, by way of a clear
   // cell when the bound counts on one.
   // Either leg can be out of reach (Infinite): the sum stops there rather
   // than overflowing.
-  if (TowardClear) {
+  if (PlanAhead != Infinite) {
+    // The hops of the way through the arrangements that fires the clear
+    // cells the bound counts on: it sees heights and effects still to fire.
+    LastAhead = PlanAhead;
+  } else if (TowardClear) {
     const int64_t Ahead = int64_t{Walk(Here, TWalk::HopsToClear, Clearable)} +
                           Walk(Clears, TWalk::HopsToExit, Clearable);
     LastAhead = static_cast<int32_t>(std::min<int64_t>(Ahead, Infinite));

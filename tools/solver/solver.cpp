@@ -107,6 +107,7 @@ void TSearch::RunPhase1(uint32_t Root) {
   LiveKnown = true;
   Phase1Count = ConfigCount;
   FindMustFire(Into, EntersExit);
+  FindClearPlans(Into, EntersExit);
 }
 
 int TSearch::Expand(uint32_t NodeIndex, TChild* Children) {
@@ -427,7 +428,8 @@ TSolution TSearch::Run() {
 uint64_t TSearch::Bytes() const {
   auto Of = [](const auto& V) { return static_cast<uint64_t>(V.capacity() * sizeof(V[0])); };
   uint64_t Sum = Of(Keys) + Of(Slots) + Of(Live) + Of(Succ) + Of(ExitHop) + Of(Must) +
-                 Of(Nodes) + Of(Visits) + Of(Kept);
+                 Of(Nodes) + Of(Visits) + Of(Kept) + Of(PlanTable[0]) + Of(PlanTable[1]) +
+                 Of(PlanTable[2]) + Of(PlanHops) + Of(FiredClears);
   for (const auto& Same : Kept) Sum += Of(Same);
   return Sum;
 }
