@@ -6,12 +6,14 @@
 #     touches both; medians and the median of the pair-by-pair ratios;
 #   - peak resident memory after four seconds in The Far Door (entered from
 #     the menus with two key presses), beside the empty window's after four
-#     seconds.
-# Usage: bench/startup.sh [BUILD FOLDER] [RUNS]
+#     seconds, also in turn; medians and the median of the pair-by-pair
+#     ratios (one run's figure moves by a few MiB with the timing of frames).
+# Usage: bench/startup.sh [BUILD FOLDER] [RUNS] [MEMORY RUNS]
 set -euo pipefail
 build=${1:-$(cd "$(dirname "$0")/.." && pwd)/build}
 build=$(cd "$build" && pwd)
 runs=${2:-9}
+memory_runs=${3:-5}
 probe="$build/bench/libstartup_probe.so"
 empty="$build/bench/empty_window"
 game="$build/quendal"
@@ -94,8 +96,16 @@ peak() {
 }
 
 echo
-echo "peak resident memory, four seconds after the first frame (MiB)"
+echo "peak resident memory, four seconds after the first frame, $memory_runs runs of each in turn (MiB)"
 printf '%-11s %9s %9s %7s\n' scene game empty ratio
-g=$(peak "$work/far" "Return Return" "$game")
-e=$(peak "$work/full" "" "$empty" fullscreen)
-awk -v g="$g" -v e="$e" 'BEGIN { printf "%-11s %9.1f %9.1f %7.2f\n", "far-door", g / 1024, e / 1024, g / e }'
+: >"$work/g" ; : >"$work/e" ; : >"$work/r"
+for ((i = 0; i < memory_runs; i++)); do
+  g=$(peak "$work/far" "Return Return" "$game")
+  e=$(peak "$work/full" "" "$empty" fullscreen)
+  awk -v g="$g" -v e="$e" 'BEGIN { printf "%.1f\n", g / 1024 }' >>"$work/g"
+  awk -v g="$g" -v e="$e" 'BEGIN { printf "%.1f\n", e / 1024 }' >>"$work/e"
+  awk -v g="$g" -v e="$e" 'BEGIN { printf "%.3f\n", g / e }' >>"$work/r"
+done
+printf '%-11s %9.1f %9.1f %7.2f\n' far-door "$(median <"$work/g")" "$(median <"$work/e")" \
+  "$(median <"$work/r")"
+echo "game runs: $(sort -n "$work/g" | tr '\n' ' ')"
