@@ -58,7 +58,7 @@ first_frame() {
   echo $(( ($(cat "$work/out") - start) / 1000 ))
 }
 
-median() { sort -n | awk '{ v[NR] = $1 } END { printf "%.1f", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+median() { sort -n | awk '{ v[NR] = $1 } END { printf "%.3f", (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 echo "start-up, exec to first frame, $runs runs of each in turn (ms)"
 printf '%-11s %9s %9s %7s\n' mode game empty ratio
