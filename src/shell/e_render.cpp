@@ -11,6 +11,7 @@
 
 #include "common/e_clock.h"
 #include "common/e_input.h"
+#include "common/e_types.h"
 #include "common/e_utils.h"
 #include "graphics/e_camera.h"
 #include "graphics/e_font.h"
@@ -123,26 +124,33 @@ int32_t FilledCubes(int32_t VisitCount, int32_t VisitLimit) {
 }
 
 void DrawProgressBar() {
+  // Each cube is drawn solid, then as a larger copy that adds to what is
+  // behind it so that the cube glows. Both copies share one blending and one
+  // depth test: with premultiplied blending (ONE, ONE_MINUS_SRC_ALPHA) the
+  // solid cube's alpha of 1 covers and the glow's alpha of 0 adds, as
+  // blending by source alpha with (ONE_MINUS_SRC_ALPHA) and then (ONE) did.
+  // The software renderer keeps a copy of its whole drawing state, tens of
+  // kilobytes, for each change of it within a frame: switching for every
+  // copy came to 48 copies a frame.
   glEnable(GL_DEPTH_TEST);
-  glColor4f(1.0f, 0.7f, 0.1f, 1.0f);
+  glDepthFunc(GL_LESS);
+  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   const int32_t Filled = FilledCubes(Map->VisitCount, Map->VisitLimit);
   for (int32_t i = 1; i <= 24; i++) {
-    if (i > Filled) glColor4f(0.5f, 0.5f, 0.5f, 1.0f);
+    const TColor C = i > Filled ? MakeColor(0.5f, 0.5f, 0.5f, 1) : MakeColor(1.0f, 0.7f, 0.1f, 1);
     glPushMatrix();
     glTranslatef((i - 12.5f) / 15, 0.85f, 0);
     glRotatef(5.0f * i + TotalTime * 0.12f, 1, 1, 1);
     glScalef(0.02f, 0.02f, 0.02f);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
+    glColor4f(C.R, C.G, C.B, 1);
     glCallList(CubeList);
-    // A larger additive copy around each cube makes it glow.
     glScalef(1.3f, 1.3f, 1.3f);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    glDepthFunc(GL_LESS);
+    glColor4f(C.R, C.G, C.B, 0);
     glCallList(CubeList);
     glPopMatrix();
   }
+  // The rest of the overlay is drawn with the blending the glow copies had.
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE);
   glDisable(GL_DEPTH_TEST);
 }
 

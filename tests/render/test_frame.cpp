@@ -285,3 +285,96 @@ TEST_F(FrameTest, LightFallsStraightDownInWorldSpace) {
   for (int r = 0; r < 4; r++) EXPECT_NEAR(Sent[r], View[8 + r] * 5, 1e-4) << r;
   EXPECT_FLOAT_EQ(Sent[3], 0);
 }
+
+namespace {
+
+// The progress row as it was drawn with a blending by source alpha for each
+// copy: the solid cube over what is behind it (LEQUAL), then its larger glow
+// copy added (LESS). The picture DrawProgressBar must keep.
+void SourceAlphaProgressRow() {
+  glEnable(GL_DEPTH_TEST);
+  const int32_t Filled = FilledCubes(Map->VisitCount, Map->VisitLimit);
+  for (int32_t i = 1; i <= 24; i++) {
+    if (i > Filled)
+      glColor4f(0.5f, 0.5f, 0.5f, 1.0f);
+    else
+      glColor4f(1.0f, 0.7f, 0.1f, 1.0f);
+    glPushMatrix();
+    glTranslatef((i - 12.5f) / 15, 0.85f, 0);
+    glRotatef(5.0f * i + TotalTime * 0.12f, 1, 1, 1);
+    glScalef(0.02f, 0.02f, 0.02f);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthFunc(GL_LEQUAL);
+    glCallList(CubeList);
+    glScalef(1.3f, 1.3f, 1.3f);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glDepthFunc(GL_LESS);
+    glCallList(CubeList);
+    glPopMatrix();
+  }
+  glDisable(GL_DEPTH_TEST);
+}
+
+// The overlay's start as RenderScene has it in a level (lit, blended, flat
+// projection), the row drawn by Row, then the border drawn in the blending
+// the row left behind. The whole window, bottom row first.
+template <typename TRow>
+std::vector<TPixel> RowAndBorder(const TGLContext& GL, TRow Row) {
+  BeginFrame();
+  glEnable(GL_LIGHTING);
+  glEnable(GL_BLEND);
+  glDisable(GL_TEXTURE_2D);
+  SetOrtho();
+  Row();
+  glDisable(GL_LIGHTING);
+  DrawScreenFrame();
+  glFinish();
+  return GL.Pixels();
+}
+
+bool Near(const TPixel& A, const TPixel& B, int By) {
+  return std::abs(A.R - B.R) <= By && std::abs(A.G - B.G) <= By && std::abs(A.B - B.B) <= By;
+}
+
+}  // namespace
+
+// Drawn at the game's size, the row of cubes under one blending looks as it
+// did with a blending per copy: the glow still adds to the solid cube and to
+// what lies behind, a neighbour's glow still overlaps the next cube the same
+// way, and the border after the row is blended as before. Only pixels where
+// two surfaces meet at the same depth may come out otherwise.
+TEST(ProgressRow, LooksAsWithABlendingPerCopy) {
+  constexpr int GW = 1024, GH = 768;
+  TGLContext GL{GW, GH};
+  ASSERT_TRUE(GL.Ok());
+  const auto Previous = std::filesystem::current_path();
+  std::filesystem::current_path(RunDir());
+  OpenGameDrawing(GW, GH);
+  TTempDir Dir;
+  ASSERT_TRUE(StartLevel(Dir.Write("level.txt", SmallLevel)));
+  struct TCase {
+    int Count, Limit;
+    float Time;
+  } Cases[] = {{0, 10, 0}, {5, 10, 700}, {11, 10, 2500}, {7, 24, 9000}, {3, 3, 123456}};
+  for (const TCase& C : Cases) {
+    Map->VisitCount = C.Count;
+    Map->VisitLimit = C.Limit;
+    TotalTime = C.Time;
+    const auto Want = RowAndBorder(GL, SourceAlphaProgressRow);
+    const auto Got = RowAndBorder(GL, DrawProgressBar);
+    ASSERT_EQ(Got.size(), Want.size());
+    int Cube = 0, Off = 0;
+    for (size_t k = 0; k < Got.size(); k++) {
+      const int X = static_cast<int>(k % GW), Y = static_cast<int>(k / GW);
+      // The band of the row, inside the border and left of the corner marker.
+      Cube += X > 20 && X < 880 && Y > 670 && Y < 750 && !IsBack(Want[k]);
+      Off += !Near(Got[k], Want[k], 1);
+    }
+    // Some 20 cubes of about 30 x 30 pixels lie in the band.
+    EXPECT_GT(Cube, 8000) << C.Count << "/" << C.Limit << " at " << C.Time;
+    EXPECT_LE(Off, 20) << C.Count << "/" << C.Limit << " at " << C.Time;
+  }
+  EndLevel();
+  Font.reset();
+  std::filesystem::current_path(Previous);
+}
