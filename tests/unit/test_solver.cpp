@@ -6,10 +6,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <random>
 #include <regex>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 #include <sys/wait.h>
 
@@ -332,6 +334,47 @@ TEST(Solver, AgreesWithAnExhaustiveSearchWithSeveralClearCells) {
   EXPECT_GT(ManyClears, 150);
   EXPECT_GT(Wiped, 150);
   EXPECT_GT(Stopped, 10000);
+}
+
+// The kept visited sets of an arrangement hang in a tree that skips whole
+// branches when it asks for a subset or for the supersets of a new state; a
+// branch wrongly skipped keeps a needless state or drops a needed one. With
+// branches of one set (every question goes down the tree) and with one
+// plain list, the search must store the same states and find the same path,
+// and agree with the exhaustive search where it can run.
+TEST(Solver, TheTreeOfKeptSetsFindsWhatOnePlainListFinds) {
+  TTempDir Dir;
+  auto Both = [](const TMap& Level, const std::string& Text) {
+    TSolveOptions Tree, List;
+    Tree.KeptListMax = 1;
+    List.KeptListMax = std::numeric_limits<size_t>::max();
+    const TSolution A = Solve(Level, Tree), B = Solve(Level, List);
+    EXPECT_EQ(A.BestProven, B.BestProven) << Text;
+    EXPECT_EQ(A.Best, B.Best) << Text;
+    EXPECT_EQ(A.States, B.States) << Text;
+    EXPECT_EQ(A.Path, B.Path) << Text;
+    return A;
+  };
+  std::mt19937 Random(4111);
+  int WithClear = 0;
+  for (int i = 0; i < 400; i++) {
+    const std::string Text = RandomRoom(Random);
+    const TMap Level = LoadLevel(Dir.Write("room.txt", Text));
+    const TSolution S = Both(Level, Text);
+    ASSERT_TRUE(S.BestProven) << Text;
+    ASSERT_EQ(S.Best, ExhaustiveBest(Level)) << Text;
+    WithClear += Text.find('C') != std::string::npos;
+  }
+  EXPECT_GT(WithClear, 80);
+  // Rooms large enough for long lists of sets per arrangement.
+  for (const auto& [Side, Raises, Extra] :
+       {std::tuple{6, 4, TRoomExtra::None}, std::tuple{7, 2, TRoomExtra::Clear},
+        std::tuple{7, 2, TRoomExtra::Lower}, std::tuple{6, 3, TRoomExtra::Clear}}) {
+    const std::string Text = RoomText(Side, Raises, Extra);
+    const TSolution S = Both(LoadLevel(Dir.Write("room.txt", Text)), Text);
+    EXPECT_TRUE(S.BestProven) << Text;
+    EXPECT_GT(S.States, 500u) << Text;
+  }
 }
 
 // The generated benchmark rooms, small enough for the exhaustive search.

@@ -13,8 +13,10 @@
 #include <cstdint>
 #include <deque>
 #include <limits>
+#include <memory>
 #include <vector>
 
+#include "kept_sets.h"
 #include "solver.h"
 #include "world/e_map.h"
 
@@ -152,13 +154,25 @@ class TSearch {
   // Plays every hop from Node on Scratch; returns how many Children it made
   // (their visits in ChildVisits, VWords each).
   int Expand(uint32_t Node, TChild* Children);
-  // A kept state of the arrangement has a subset of these visits: every way
-  // on from a state with these visits ends with no fewer visits than from it.
-  // Asked before the bound is worked out, which the dropped need not pay for.
-  bool Dominated(uint32_t Config, const uint64_t* ChildVisitBits) const;
-  // Keeps a state that is not Dominated; kept states of its arrangement with
-  // a superset of its visits are dropped.
+  // --- the kept states (solver.cpp, kept_sets.cpp)
+  // A state A of an arrangement makes a state B of it needless when A's
+  // visits are B's but for cells that every way from the arrangement to an
+  // exit lands on (the free cells): each way on from B ends with no fewer
+  // visits than the same way from A, since the landing marks those cells
+  // again before any exit is entered.
+  // Some kept state makes one with these visits needless. Asked before the
+  // bound is worked out, which the needless then do not pay for.
+  bool Dominated(uint32_t Config, const uint64_t* ChildVisitBits);
+  // Keeps a state that is not Dominated; the kept states of its
+  // arrangement that it makes needless are dropped.
   void Keep(uint32_t Config, const uint64_t* ChildVisitBits, uint32_t Node);
+  // The free cells of an arrangement (a bit per plain cell), or null.
+  const uint64_t* FreeOf(uint32_t Config);
+  std::unique_ptr<TKeptSets> Kept;  // per arrangement: its kept nodes
+  std::vector<uint32_t> KeptDropped;
+  std::vector<uint32_t> FreeAt;  // per arrangement of phase 1: its mask in FreeMasks, or None
+  std::vector<uint64_t> FreeMasks;
+  // --- end of the kept states
   std::vector<THop> PathTo(uint32_t Node) const;
   // Plays on from a node along the way out that phase 1 found, to the first
   // exit entry; returns the node of that entry (not queued), or None.
@@ -243,7 +257,6 @@ class TSearch {
 
   std::vector<TNode> Nodes;
   std::vector<uint64_t> Visits;             // VWords per node
-  std::vector<std::vector<uint32_t>> Kept;  // per arrangement: its undominated nodes
 
   std::vector<uint64_t> KeyBuf, ChildVisits;
   std::vector<uint32_t> Stamp, Seen;

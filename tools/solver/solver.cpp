@@ -14,8 +14,11 @@
 // The first exit entry taken from the queue has the lowest count of all. A
 // state is dropped when another state of the same arrangement has a subset of
 // its visited cells: every continuation then ends with no more visits from
-// the smaller set. Visits that a clear cell will wipe on every way to an exit
-// are wiped at once, so that states differing only there become one.
+// the smaller set. Cells that every way from the arrangement to an exit lands
+// on are left out of that comparison, as the landing marks them anyway; the
+// kept sets of each arrangement are searched through a tree (kept_sets.h).
+// Visits that a clear cell will wipe on every way to an exit are wiped at
+// once, so that states differing only there become one.
 #include "solver.h"
 
 #include <algorithm>
@@ -146,7 +149,6 @@ int TSearch::Expand(uint32_t NodeIndex, TChild* Children) {
     bool New;
     Child.Config = FindOrAddConfig(New);
     if (LiveKnown && New) Live.push_back(1);  // not met in phase 1; kept to be safe
-    if (Kept.size() < ConfigCount) Kept.resize(ConfigCount);
     Made++;
     if (LiveKnown && !Live[Child.Config]) continue;  // no exit can be entered from there
     SweepDoomed(Child.Config);
@@ -161,24 +163,31 @@ int TSearch::Expand(uint32_t NodeIndex, TChild* Children) {
   return Made;
 }
 
-bool TSearch::Dominated(uint32_t Config, const uint64_t* ChildVisitBits) const {
-  for (const uint32_t Other : Kept[Config])
-    if (IsSubset(VisitsOf(Other), ChildVisitBits, VWords)) return true;
-  return false;
+const uint64_t* TSearch::FreeOf(uint32_t Config) {
+  if (!MustKnown || Config >= MustCount) return nullptr;
+  if (FreeAt.size() < MustCount) FreeAt.assign(MustCount, None);
+  if (FreeAt[Config] == None) {
+    FreeAt[Config] = static_cast<uint32_t>(FreeMasks.size() / VWords);
+    FreeMasks.insert(FreeMasks.end(), VWords, 0);
+    uint64_t* Mask = &FreeMasks[FreeMasks.size() - VWords];
+    const uint64_t* Needed = &Must[static_cast<size_t>(Config) * MWords];
+    for (size_t p = 0; p < PlainCells.size(); p++) {
+      const int32_t Bit = WatchBit[PlainCells[p]];
+      if (Bit >= 0 && TestBit(Needed, static_cast<size_t>(Bit))) SetBit(Mask, p);
+    }
+  }
+  return &FreeMasks[static_cast<size_t>(FreeAt[Config]) * VWords];
+}
+
+bool TSearch::Dominated(uint32_t Config, const uint64_t* ChildVisitBits) {
+  return Kept->HasSubset(Config, ChildVisitBits, FreeOf(Config));
 }
 
 void TSearch::Keep(uint32_t Config, const uint64_t* ChildVisitBits, uint32_t Node) {
-  auto& Same = Kept[Config];
-  for (size_t k = 0; k < Same.size();) {
-    if (IsSubset(ChildVisitBits, VisitsOf(Same[k]), VWords)) {
-      Nodes[Same[k]].Dropped = true;
-      Same[k] = Same.back();
-      Same.pop_back();
-    } else {
-      k++;
-    }
-  }
-  Same.push_back(Node);
+  KeptDropped.clear();
+  Kept->DropSupersets(Config, ChildVisitBits, FreeOf(Config), KeptDropped);
+  for (const uint32_t Other : KeptDropped) Nodes[Other].Dropped = true;
+  Kept->Add(Config, Node);
 }
 
 uint32_t TSearch::Finish(uint32_t NodeIndex) {
@@ -302,7 +311,7 @@ TSolution TSearch::Run() {
 
   RunPhase1(RootConfig);
   const uint64_t Phase1States = ConfigCount;
-  Kept.assign(ConfigCount, {});
+  Kept = std::make_unique<TKeptSets>(VWords, Visits, Options.KeptListMax);
 
   int32_t Incumbent = Infinite;  // the lowest count an exit was entered with so far
   uint32_t IncumbentNode = None;
@@ -428,9 +437,9 @@ TSolution TSearch::Run() {
 uint64_t TSearch::Bytes() const {
   auto Of = [](const auto& V) { return static_cast<uint64_t>(V.capacity() * sizeof(V[0])); };
   uint64_t Sum = Of(Keys) + Of(Slots) + Of(Live) + Of(Succ) + Of(ExitHop) + Of(Must) +
-                 Of(Nodes) + Of(Visits) + Of(Kept) + Of(PlanTable[0]) + Of(PlanTable[1]) +
-                 Of(PlanTable[2]) + Of(PlanHops) + Of(FiredClears);
-  for (const auto& Same : Kept) Sum += Of(Same);
+                 Of(Nodes) + Of(Visits) + Of(FreeAt) + Of(FreeMasks) + Of(PlanTable[0]) +
+                 Of(PlanTable[1]) + Of(PlanTable[2]) + Of(PlanHops) + Of(FiredClears);
+  if (Kept) Sum += Kept->Bytes();
   return Sum;
 }
 

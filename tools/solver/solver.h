@@ -40,6 +40,10 @@ struct TSolveOptions {
   // run and says what it knows by then.
   double Seconds = 0;
   uint64_t WorkCellsPerState = 1000;
+  // The kept visited sets of an arrangement are split into a tree once more
+  // than this many share a branch; any value finds the same states, a small
+  // one only costs time.
+  size_t KeptListMax = 32;
 };
 
 struct TSolution {
