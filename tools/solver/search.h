@@ -222,7 +222,14 @@ class TSearch {
   std::vector<uint8_t> Blocked;  // per state: a cell no future hop can land on
   std::vector<uint8_t> WeightLasting, WeightAll;
   std::vector<int32_t> Table, RootDist;
-  std::vector<std::vector<int32_t>> Buckets, Groups;
+  std::vector<std::vector<int32_t>> Groups;
+  // Relax's work lists; Neighbours: per cell its four neighbours, CellCount
+  // off the grid, a cell that is always Blocked (set by Prepare).
+  std::vector<size_t> LevelStart, LevelFill;
+  std::vector<int32_t> Sorted, LevelNow, LevelNext, Neighbours;
+  // Per arrangement, the hops still to go of LowerBound's order: straight to
+  // an exit, and by way of a clear cell; -1 not known yet.
+  std::vector<int32_t> AheadOf;
   std::vector<int32_t> Queue01;
 
   // --- the clear plans (search_bound.cpp), built after phase 1.

@@ -306,17 +306,13 @@ int32_t TSearch::NearestCost(int32_t Root, const std::vector<int32_t>& Targets,
   Dist[Root] = Weight[Root];
   Seen[Root] = SeenNow;
   Open.push_back(Root);
-  const int32_t Rows = CellCount / Cols;
   while (!Open.empty()) {
     const int32_t i = Open.front();
     Open.pop_front();
     if (TargetMark[i] == TargetNow) return Dist[i];
-    const int32_t r = i / Cols, c = i % Cols;
     for (int d = 0; d < 4; d++) {
-      const int32_t nr = r + dR[d], nc = c + dC[d];
-      if (nr < 0 || nr >= Rows || nc < 0 || nc >= Cols) continue;
-      const int32_t n = nr * Cols + nc;
-      if (Blocked[n]) continue;
+      const int32_t n = Neighbours[i * 4 + d];
+      if (Blocked[n]) continue;  // off the grid too
       const int32_t Candidate = Dist[i] + Weight[n];
       if (Seen[n] == SeenNow && Dist[n] <= Candidate) continue;
       Seen[n] = SeenNow;
@@ -331,8 +327,10 @@ int32_t TSearch::NearestCost(int32_t Root, const std::vector<int32_t>& Targets,
 }
 
 void TSearch::Relax(const std::vector<uint8_t>& Weight, int32_t* Into) {
-  // Dial's buckets: values only grow by 0 or 1 per step, so the buckets are
-  // taken in order and each bucket may grow while it is worked through.
+  // Level by level: values only grow by 0 or 1 per step, so the cells that
+  // start at a value (sorted by counting) and the ones lowered to it are
+  // worked through together, the level growing while it is worked through;
+  // a cell met again after it was lowered further is skipped.
   int32_t Low = Far, High = -1;
   for (int32_t i = 0; i < CellCount; i++)
     if (Into[i] < Far) {
@@ -340,34 +338,41 @@ void TSearch::Relax(const std::vector<uint8_t>& Weight, int32_t* Into) {
       High = std::max(High, Into[i]);
     }
   if (High < 0) return;
-  const auto Span = static_cast<size_t>(High - Low + 2 + CellCount);
-  if (Buckets.size() < Span) Buckets.resize(Span);
+  const auto Levels = static_cast<size_t>(High - Low + 1);
+  LevelStart.assign(Levels + 1, 0);
   for (int32_t i = 0; i < CellCount; i++)
-    if (Into[i] < Far) Buckets[Into[i] - Low].push_back(i);
-  for (size_t b = 0; b < Buckets.size(); b++) {
-    auto& Here = Buckets[b];
-    if (Here.empty()) {
-      if (static_cast<int32_t>(b) > High - Low) break;
-      continue;
-    }
-    const int32_t Value = Low + static_cast<int32_t>(b);
-    for (size_t k = 0; k < Here.size(); k++) {
-      const int32_t i = Here[k];
+    if (Into[i] < Far) LevelStart[static_cast<size_t>(Into[i] - Low) + 1]++;
+  for (size_t v = 0; v < Levels; v++) LevelStart[v + 1] += LevelStart[v];
+  Sorted.resize(LevelStart[Levels]);
+  LevelFill.assign(LevelStart.begin(), LevelStart.end() - 1);
+  for (int32_t i = 0; i < CellCount; i++)
+    if (Into[i] < Far) Sorted[LevelFill[static_cast<size_t>(Into[i] - Low)]++] = i;
+  LevelNow.clear();
+  LevelNext.clear();
+  const int32_t* Near = Neighbours.data();
+  const uint8_t* Wall = Blocked.data();  // off the grid too
+  const uint8_t* Step = Weight.data();
+  for (int32_t Value = Low;; Value++) {
+    const auto v = static_cast<size_t>(Value - Low);
+    if (v < Levels)
+      LevelNow.insert(LevelNow.end(), Sorted.begin() + static_cast<std::ptrdiff_t>(LevelStart[v]),
+                      Sorted.begin() + static_cast<std::ptrdiff_t>(LevelStart[v + 1]));
+    else if (LevelNow.empty())
+      break;
+    for (size_t k = 0; k < LevelNow.size(); k++) {
+      const int32_t i = LevelNow[k];
       if (Into[i] != Value) continue;  // lowered since it was put here
-      const int32_t r = i / Cols, c = i % Cols;
       for (int d = 0; d < 4; d++) {
-        const int32_t nr = r + dR[d], nc = c + dC[d];
-        if (nr < 0 || nr >= CellCount / Cols || nc < 0 || nc >= Cols) continue;
-        const int32_t n = nr * Cols + nc;
-        if (Blocked[n]) continue;
-        const int32_t Candidate = Value + Weight[n];
+        const int32_t n = Near[i * 4 + d];
+        if (Wall[n]) continue;
+        const int32_t Candidate = Value + Step[n];
         if (Candidate >= Into[n]) continue;
         Into[n] = Candidate;
-        High = std::max(High, Candidate);
-        (Weight[n] ? Buckets[b + 1] : Here).push_back(n);
+        (Step[n] ? LevelNext : LevelNow).push_back(n);
       }
     }
-    Here.clear();
+    LevelNow.swap(LevelNext);
+    LevelNext.clear();
   }
 }
 

@@ -45,7 +45,8 @@ bool TSearch::Prepare(TSolution& Result) {
       for (int32_t c = std::max(C.Area.Col1, 0); c <= std::min(C.Area.Col2, Base.ColHigh); c++)
         Of[r * Cols + c].push_back(static_cast<int32_t>(k));
   }
-  Blocked.assign(CellCount, 0);
+  Blocked.assign(CellCount + 1, 0);
+  Blocked[CellCount] = 1;  // where the neighbours off the grid lead
   TargetMark.assign(CellCount, 0);
   WeightLasting.assign(CellCount, 0);
   WeightAll.assign(CellCount, 0);
@@ -69,6 +70,13 @@ bool TSearch::Prepare(TSolution& Result) {
   Seen.assign(CellCount, 0);
   Dist.assign(CellCount, 0);
   Slots.assign(1024, None);
+  Neighbours.assign(static_cast<size_t>(CellCount) * 4, CellCount);
+  for (int32_t i = 0; i < CellCount; i++) {
+    const int32_t r = i / Cols, c = i % Cols;
+    const int32_t dR[] = {1, 0, -1, 0}, dC[] = {0, 1, 0, -1};
+    for (int d = 0; d < 4; d++)
+      if (Base.InGrid(r + dR[d], c + dC[d])) Neighbours[i * 4 + d] = (r + dR[d]) * Cols + c + dC[d];
+  }
   return true;
 }
 
@@ -343,13 +351,27 @@ int32_t TSearch::LowerBound(int32_t Start, uint32_t Config, bool WithTree) {
     // The hops of the way through the arrangements that fires the clear
     // cells the bound counts on: it sees heights and effects still to fire.
     LastAhead = PlanAhead;
-  } else if (TowardClear) {
+    return Bound;
+  }
+  // Both walks depend on the arrangement alone: kept per arrangement.
+  int32_t* Known = nullptr;
+  if (Config != None) {
+    if (AheadOf.size() < static_cast<size_t>(ConfigCount) * 2)
+      AheadOf.resize(static_cast<size_t>(ConfigCount) * 2, -1);
+    Known = &AheadOf[static_cast<size_t>(Config) * 2 + (TowardClear ? 1 : 0)];
+    if (*Known >= 0) {
+      LastAhead = *Known;
+      return Bound;
+    }
+  }
+  if (TowardClear) {
     const int64_t Ahead = int64_t{Walk(Here, TWalk::HopsToClear, Clearable)} +
                           Walk(Clears, TWalk::HopsToExit, Clearable);
     LastAhead = static_cast<int32_t>(std::min<int64_t>(Ahead, Infinite));
   } else {
     LastAhead = Walk(Here, TWalk::HopsToExit, Clearable);
   }
+  if (Known) *Known = LastAhead;
   return Bound;
 }
 

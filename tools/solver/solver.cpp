@@ -438,7 +438,8 @@ uint64_t TSearch::Bytes() const {
   auto Of = [](const auto& V) { return static_cast<uint64_t>(V.capacity() * sizeof(V[0])); };
   uint64_t Sum = Of(Keys) + Of(Slots) + Of(Live) + Of(Succ) + Of(ExitHop) + Of(Must) +
                  Of(Nodes) + Of(Visits) + Of(FreeAt) + Of(FreeMasks) + Of(PlanTable[0]) +
-                 Of(PlanTable[1]) + Of(PlanTable[2]) + Of(PlanHops) + Of(FiredClears);
+                 Of(PlanTable[1]) + Of(PlanTable[2]) + Of(PlanHops) + Of(FiredClears) +
+                 Of(AheadOf);
   if (Kept) Sum += Kept->Bytes();
   return Sum;
 }
