@@ -336,6 +336,86 @@ TEST(Solver, AgreesWithAnExhaustiveSearchWithSeveralClearCells) {
   EXPECT_GT(Stopped, 10000);
 }
 
+// With a win in hand from the first state on (a time budget makes the
+// search play its first state out to an exit), a state whose visits
+// already reach the best count found can only improve on it by way of a
+// clear cell, and the cells that every clear cell still to fire wipes stop
+// mattering when states are compared. Rooms with one to four clear cells,
+// checked against the exhaustive search.
+TEST(Solver, AgreesWithAnExhaustiveSearchWithAWinInHandFromTheStart) {
+  TTempDir Dir;
+  std::mt19937 Random(77);
+  for (int i = 0; i < 400; i++) {
+    const std::string Text = i % 2 ? RandomBroomRoom(Random) : RandomRoom(Random);
+    const TMap Level = LoadLevel(Dir.Write("room.txt", Text));
+    TSolveOptions Options;
+    Options.Seconds = 1e6;
+    const TSolution S = Solve(Level, Options);
+    const int32_t Expected = ExhaustiveBest(Level);
+    ASSERT_TRUE(S.BestProven) << Text;
+    ASSERT_EQ(S.Best, Expected) << Text;
+    if (Expected < 0) continue;
+    bool Replayed = false;
+    EXPECT_EQ(ReplayOnRules(Level, S.Path, Replayed), S.Best) << Text;
+  }
+}
+
+// Rooms of 5 x 5 to 6 x 7 at height 1 with a raised exit, a raise cell or
+// two to reach it and one to three clear cells with wide areas: large enough
+// that many states share an arrangement once a win is in hand.
+std::string RandomClearRoom(std::mt19937& Random) {
+  auto Pick = [&Random](int Low, int High) {
+    return std::uniform_int_distribution<int>(Low, High)(Random);
+  };
+  const int Rows = Pick(5, 6), Cols = Pick(5, 7);
+  std::vector<std::string> Cells(static_cast<size_t>(Rows * Cols), "1.0");
+  Cells[0] = "1P0";
+  const int Exit = Rows * Cols - 1;
+  const int Clears = Pick(1, 4), Raises = Pick(0, 2);
+  Cells[static_cast<size_t>(Exit)] = std::to_string(1 + Pick(0, Raises)) + "E0";
+  std::vector<TArea> Areas;
+  for (int k = 0; k < Clears + Raises; k++) {
+    const int r = Pick(0, Rows - 1), c = Pick(0, Cols - 1);
+    if (k < Clears)
+      Areas.push_back(TArea{r, c, r + Pick(0, 3), c + Pick(0, 4)});
+    else
+      Areas.push_back(TArea{Rows - 1, Cols - 1 - Pick(1, 2), Rows - 1, Cols - 2});
+    Cells[static_cast<size_t>(Pick(1, Exit - 1))] =
+        std::string("1") + (k < Clears ? 'C' : 'R') + std::to_string(k + 1);
+  }
+  std::vector<std::string> Lines;
+  for (int r = 0; r < Rows; r++) {
+    std::string Line;
+    for (int c = 0; c < Cols; c++) Line += Cells[static_cast<size_t>(r * Cols + c)] + " ";
+    Lines.push_back(Line);
+  }
+  return LevelText(99, Areas, Lines);
+}
+
+// The same rooms, solved with a win in hand from the start and states
+// merged behind clear cells, and without the merging: the same best count,
+// each path replayed by the rules to it.
+TEST(Solver, MergingBehindClearCellsKeepsTheBestCount) {
+  TTempDir Dir;
+  std::mt19937 Random(2026);
+  int Fewer = 0;
+  for (int i = 0; i < 400; i++) {
+    const std::string Text = RandomClearRoom(Random);
+    const TMap Level = LoadLevel(Dir.Write("room.txt", Text));
+    TSolveOptions Merged, Plain;
+    Merged.Seconds = Plain.Seconds = 1e6;
+    Plain.MergeBehindClears = false;
+    const TSolution A = Solve(Level, Merged), B = Solve(Level, Plain);
+    ASSERT_TRUE(A.BestProven && B.BestProven) << Text;
+    ASSERT_EQ(A.Best, B.Best) << Text;
+    if (A.Best < 0) continue;
+    bool Replayed = false;
+    EXPECT_EQ(ReplayOnRules(Level, A.Path, Replayed), A.Best) << Text;
+    Fewer += A.States < B.States;
+  }
+  EXPECT_GT(Fewer, 40);
+}
+
 // The kept visited sets of an arrangement hang in a tree that skips whole
 // branches when it asks for a subset or for the supersets of a new state; a
 // branch wrongly skipped keeps a needless state or drops a needed one. With

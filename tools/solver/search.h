@@ -172,6 +172,13 @@ class TSearch {
   std::vector<uint32_t> KeptDropped;
   std::vector<uint32_t> FreeAt;  // per arrangement of phase 1: its mask in FreeMasks, or None
   std::vector<uint64_t> FreeMasks;
+  // The free cells, and the plain cells that every clear cell still to
+  // fire wipes, or null when no clear cell is left; see Dominated.
+  const uint64_t* WipedOf(uint32_t Config);
+  std::vector<uint32_t> WipedAt;  // as FreeAt, into WipedMasks
+  std::vector<uint64_t> WipedMasks, ClearBits;  // ClearBits: per clear cell, its plain cells
+  std::vector<int32_t> ClearSpecial;            // per clear cell, its index in SpecialCells
+  int32_t IncumbentCount = Infinite;  // the lowest count an exit was entered with so far
   // --- end of the kept states
   std::vector<THop> PathTo(uint32_t Node) const;
   // Plays on from a node along the way out that phase 1 found, to the first

@@ -179,8 +179,53 @@ const uint64_t* TSearch::FreeOf(uint32_t Config) {
   return &FreeMasks[static_cast<size_t>(FreeAt[Config]) * VWords];
 }
 
+const uint64_t* TSearch::WipedOf(uint32_t Config) {
+  if (!MustKnown || Config >= MustCount || ClearCells.empty()) return nullptr;
+  if (WipedAt.size() < MustCount) WipedAt.assign(MustCount, None);
+  if (WipedAt[Config] == None) {
+    if (ClearBits.empty()) {
+      std::vector<int32_t> PlainBit(CellCount, -1);
+      for (size_t p = 0; p < PlainCells.size(); p++) PlainBit[PlainCells[p]] = static_cast<int32_t>(p);
+      for (size_t k = 0; k < ClearCells.size(); k++) {
+        ClearSpecial.push_back(static_cast<int32_t>(
+            std::find(SpecialCells.begin(), SpecialCells.end(), ClearCells[k]) - SpecialCells.begin()));
+        ClearBits.insert(ClearBits.end(), VWords, 0);
+        for (const int32_t i : ClearPlains[k]) SetBit(&ClearBits[k * VWords], PlainBit[i]);
+      }
+    }
+    // The cells of every clear cell still to fire, with the free cells.
+    std::vector<uint64_t> Mask(VWords, ~uint64_t{0});
+    bool AnyLeft = false;
+    for (size_t k = 0; k < ClearCells.size(); k++) {
+      if (TestBit(KeyOf(Config) + 1, static_cast<size_t>(ClearSpecial[k]))) continue;
+      AnyLeft = true;
+      for (size_t w = 0; w < VWords; w++) Mask[w] &= ClearBits[k * VWords + w];
+    }
+    if (!AnyLeft) std::fill(Mask.begin(), Mask.end(), 0);
+    const uint64_t* Free = FreeOf(Config);
+    for (size_t w = 0; w < VWords; w++) Mask[w] |= Free ? Free[w] : 0;
+    WipedAt[Config] = static_cast<uint32_t>(WipedMasks.size() / VWords);
+    WipedMasks.insert(WipedMasks.end(), Mask.begin(), Mask.end());
+  }
+  return &WipedMasks[static_cast<size_t>(WipedAt[Config]) * VWords];
+}
+
 bool TSearch::Dominated(uint32_t Config, const uint64_t* ChildVisitBits) {
-  return Kept->HasSubset(Config, ChildVisitBits, FreeOf(Config));
+  const uint64_t* Free = FreeOf(Config);
+  if (IncumbentCount != Infinite && Options.MergeBehindClears) {
+    // Until a clear cell fires, visits only grow, and the free cells are all
+    // landed on before an exit is entered: if that many visits already
+    // cannot beat the best count found, only the ways that fire a clear
+    // cell first still matter, and those wipe the cells of every clear cell
+    // still to fire (whichever fires), so those cells are free too.
+    int32_t Least = 0;
+    for (size_t w = 0; w < VWords; w++)
+      Least += __builtin_popcountll(ChildVisitBits[w] | (Free ? Free[w] : 0));
+    if (Least >= IncumbentCount) {
+      if (const uint64_t* Wiped = WipedOf(Config)) Free = Wiped;
+    }
+  }
+  return Kept->HasSubset(Config, ChildVisitBits, Free);
 }
 
 void TSearch::Keep(uint32_t Config, const uint64_t* ChildVisitBits, uint32_t Node) {
@@ -313,7 +358,7 @@ TSolution TSearch::Run() {
   const uint64_t Phase1States = ConfigCount;
   Kept = std::make_unique<TKeptSets>(VWords, Visits, Options.KeptListMax);
 
-  int32_t Incumbent = Infinite;  // the lowest count an exit was entered with so far
+  int32_t& Incumbent = IncumbentCount;  // the lowest count an exit was entered with so far
   uint32_t IncumbentNode = None;
   std::priority_queue<TEntry, std::vector<TEntry>, TLater> Queue;
   if (First.ExitShut) {  // started on an exit, over the limit
@@ -437,9 +482,9 @@ TSolution TSearch::Run() {
 uint64_t TSearch::Bytes() const {
   auto Of = [](const auto& V) { return static_cast<uint64_t>(V.capacity() * sizeof(V[0])); };
   uint64_t Sum = Of(Keys) + Of(Slots) + Of(Live) + Of(Succ) + Of(ExitHop) + Of(Must) +
-                 Of(Nodes) + Of(Visits) + Of(FreeAt) + Of(FreeMasks) + Of(PlanTable[0]) +
-                 Of(PlanTable[1]) + Of(PlanTable[2]) + Of(PlanHops) + Of(FiredClears) +
-                 Of(AheadOf);
+                 Of(Nodes) + Of(Visits) + Of(FreeAt) + Of(FreeMasks) + Of(WipedAt) +
+                 Of(WipedMasks) + Of(ClearBits) + Of(PlanTable[0]) + Of(PlanTable[1]) +
+                 Of(PlanTable[2]) + Of(PlanHops) + Of(FiredClears) + Of(AheadOf);
   if (Kept) Sum += Kept->Bytes();
   return Sum;
 }

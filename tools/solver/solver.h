@@ -44,6 +44,11 @@ struct TSolveOptions {
   // than this many share a branch; any value finds the same states, a small
   // one only costs time.
   size_t KeptListMax = 32;
+  // Once a win is in hand, states compare as if the cells that every clear
+  // cell still to fire wipes were not visited, where only ways through a
+  // clear cell can still do better. Off only to check the search against
+  // itself.
+  bool MergeBehindClears = true;
 };
 
 struct TSolution {
