@@ -3,7 +3,8 @@
 // open field, where the count of cells to prune is highest, and the family
 // of open rooms (sizes 6 to 12) whose exit needs a stair of raise cells, with
 // states, time and memory, beside the plain exhaustive search on the
-// smallest room as the reference of the same run.
+// smallest room as the reference of the same run, and a designer's level of
+// 16 x 16 (bench/levels/crossroads-16x16.txt).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -127,6 +128,21 @@ void RegisterShippedLevels() {
     benchmark::RegisterBenchmark(Name.c_str(), SolveLevel, std::cref(*Level))
         ->Unit(benchmark::kMillisecond);
     Levels.push_back(std::move(Level));
+  }
+
+  // A level of 16 x 16 laid out as a designer would: open areas, rooms,
+  // corridors and doors, seven areas of effects with two clear cells, and a
+  // wrong way that shuts a door. It gets the rooms' budget.
+  {
+    const auto File =
+        std::filesystem::path(QUENDAL_SOURCE_DIR) / "bench/levels/crossroads-16x16.txt";
+    auto Level = std::make_unique<TMap>();
+    if (Level->ParseFile(File.string()).Ok) {
+      benchmark::RegisterBenchmark("Designer/crossroads-16x16", SolveRoom, std::cref(*Level))
+          ->Unit(benchmark::kMillisecond)
+          ->Iterations(1);
+      Levels.push_back(std::move(Level));
+    }
   }
 
   // The open rooms, sizes 6 to 12, after the reference.
