@@ -16,6 +16,8 @@ uint32_t MouseList = 0;
 uint32_t CellList = 0;
 uint32_t CellDepthLists[CellLevels] = {};
 uint32_t WallList = 0;
+TCutLists CellCuts;
+TCutLists WallCuts;
 uint32_t ExitList = 0;
 uint32_t SphereList = 0;
 uint32_t MarkerList = 0;
@@ -139,6 +141,105 @@ void LoadModelDepths(const std::string& FileName, float LevelHeight,
                             [&](int f) { return k == CellLevels - 1 || Level[f] <= k; });
 }
 
+void LoadCutLists(const std::string& FileName, float LevelHeight, int32_t Levels, TCutLists& Out) {
+  Out = TCutLists{};
+  if (!FileExists(FileName) || Levels < 1 || Levels > CellLevels) return;
+  auto Model = std::make_unique<TModelData>();
+  const TModelFileResult Result = ReadModelFile(FileName, *Model);
+  if (Result == mfRejected) return;
+  const int Faces = Result == mfLoaded ? Model->FaceCount : 0;
+  std::vector<float> Top(static_cast<size_t>(Faces));
+  std::vector<int> Level(static_cast<size_t>(Faces)), Group(static_cast<size_t>(Faces));
+  std::vector<TFacePlane> Plane(static_cast<size_t>(Faces));
+  for (int f = 0; f < Faces; f++) {
+    const TModelFace& Face = Model->Faces[f];
+    // The corners in the order they are sent (see CompileFaces): counter-
+    // clockwise seen from the front.
+    const TVector& A = Model->Positions[Face.Vertex[2]][0];
+    const TVector& B = Model->Positions[Face.Vertex[1]][0];
+    const TVector& C = Model->Positions[Face.Vertex[0]][0];
+    TVector N = CrossProduct(MakeVector(B.X - A.X, B.Y - A.Y, B.Z - A.Z),
+                             MakeVector(C.X - A.X, C.Y - A.Y, C.Z - A.Z));
+    const float Length = std::sqrt(N.X * N.X + N.Y * N.Y + N.Z * N.Z);
+    if (Length > 0) N = MakeVector(N.X / Length, N.Y / Length, N.Z / Length);
+    Plane[f] = {N.X, N.Y, N.Z, N.X * A.X + N.Y * A.Y + N.Z * A.Z};
+    if (N.Z >= 0.8f) {
+      Group[f] = 0;
+    } else if (N.Z <= -0.8f) {
+      Group[f] = 1;
+    } else {
+      const long Eighth = std::lround(std::atan2(N.Y, N.X) / 6.2831853f * 8);
+      Group[f] = 2 + static_cast<int>(((Eighth % 8) + 8) % 8);
+    }
+    float Highest = -1e30f;
+    for (int c = 0; c < 3; c++) Highest = std::max(Highest, Model->Positions[Face.Vertex[c]][0].Z);
+    Top[f] = std::max(0.0f, -Highest);
+    // As in LoadModelDepths: a face on a level's lower edge belongs to it.
+    Level[f] = std::min(Levels - 1, static_cast<int>(std::floor(Top[f] / LevelHeight + 1e-3f)));
+  }
+  // The cuts: each depth where a face of the first level begins, then the
+  // end of each further level.
+  std::vector<float> Depths;
+  for (int f = 0; f < Faces; f++)
+    if (Level[f] == 0) Depths.push_back(Top[f]);
+  std::sort(Depths.begin(), Depths.end());
+  Depths.erase(std::unique(Depths.begin(), Depths.end()), Depths.end());
+  if (Depths.empty()) Depths.push_back(0);
+  const int Fine = static_cast<int>(Depths.size());
+  std::vector<int> CutLevel(Depths.size(), 0);  // the whole levels below the fine cuts
+  for (int k = 1; k < Levels; k++) {
+    // A level's cut is needed as soon as its first face can show.
+    float Shallowest = 1e30f;
+    for (int f = 0; f < Faces; f++)
+      if (Level[f] == k) Shallowest = std::min(Shallowest, Top[f]);
+    Depths.push_back(Shallowest < 1e30f ? Shallowest : Depths.back());
+    CutLevel.push_back(k);
+  }
+  if (Depths.size() > static_cast<size_t>(MaxCuts)) return;
+  Out.Cuts = static_cast<int32_t>(Depths.size());
+  for (int k = 0; k < CellLevels; k++) Out.LevelCut[k] = Fine - 1 + std::min(k, Levels - 1);
+  for (int i = 0; i < Out.Cuts; i++) {
+    Out.Depth[i] = Depths[static_cast<size_t>(i)];
+    const int Whole = CutLevel[static_cast<size_t>(i)];
+    // Level cuts take every face of their levels; fine cuts those of the
+    // first level that begin no deeper than their depth.
+    auto InCut = [&, i, Whole](int f) {
+      return Whole > 0 ? Level[f] <= Whole : Level[f] == 0 && Top[f] <= Depths[static_cast<size_t>(i)];
+    };
+    Out.Whole[i] = CompileFaces(*Model, Faces, InCut);
+    for (int g = 0; g < FacingGroups; g++) {
+      auto Keep = [&, g](int f) { return Group[f] == g && InCut(f); };
+      Out.First[i][g] = static_cast<int32_t>(Out.Planes.size());
+      for (int f = 0; f < Faces; f++)
+        if (Keep(f)) Out.Planes.push_back(Plane[f]);
+      Out.Lists[i][g] = CompileFaces(*Model, Faces, Keep);
+    }
+    Out.First[i][FacingGroups] = static_cast<int32_t>(Out.Planes.size());
+  }
+}
+
+int32_t ChooseCut(const TCutLists& F, float Below, int32_t Levels) {
+  const int32_t Last = F.LevelCut[std::clamp(Levels, 1, CellLevels) - 1];
+  int32_t Cut = 0;
+  while (Cut < Last && F.Depth[Cut + 1] < Below) Cut++;  // a face of the next cut shows
+  return Cut;
+}
+
+void CallFacing(const TCutLists& F, int32_t Cut, const TVector& Eye, float W) {
+  // A group is left out only when the eye is clearly behind every face's
+  // plane: a face seen edge-on may still be kept by the rasterizer's test,
+  // which works with the corners' rounded window positions.
+  const float Margin = 1e-3f * std::sqrt(Eye.X * Eye.X + Eye.Y * Eye.Y + Eye.Z * Eye.Z);
+  for (int g = 0; g < FacingGroups; g++) {
+    bool Shows = false;
+    for (int32_t i = F.First[Cut][g]; i < F.First[Cut][g + 1] && !Shows; i++) {
+      const TFacePlane& P = F.Planes[static_cast<size_t>(i)];
+      Shows = P.NX * Eye.X + P.NY * Eye.Y + P.NZ * Eye.Z - P.D * W > -Margin;
+    }
+    if (Shows) glCallList(F.Lists[Cut][g]);
+  }
+}
+
 uint32_t BuildCubeList() {
   struct TCorner {
     float S, T, X, Y, Z;
@@ -212,9 +313,17 @@ uint32_t BuildMarkerList(GLUquadric* Q) {
 void LoadModels() {
   CubeList = BuildCubeList();
   MouseList = LoadModel("models/mouse.vfm");
-  CellList = LoadModel("models/cell.vfm");
-  LoadModelDepths("models/cell.vfm", CellLevelHeight, CellDepthLists);
+  LoadCutLists("models/cell.vfm", CellLevelHeight, CellLevels, CellCuts);
+  if (CellCuts.Cuts > 0) {
+    // The cuts at whole levels hold the depth lists' faces in their order.
+    for (int k = 0; k < CellLevels; k++) CellDepthLists[k] = CellCuts.Whole[CellCuts.LevelCut[k]];
+    CellList = CellDepthLists[CellLevels - 1];
+  } else {
+    CellList = LoadModel("models/cell.vfm");
+    LoadModelDepths("models/cell.vfm", CellLevelHeight, CellDepthLists);
+  }
   WallList = LoadModel("models/wall.vfm");
+  LoadCutLists("models/wall.vfm", CellLevelHeight, 1, WallCuts);
   ExitList = LoadModel("models/exit.vfm");
   GLUquadric* Q = gluNewQuadric();
   if (!Q) return;  // out of memory: the piece and the markers draw nothing

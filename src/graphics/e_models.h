@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/e_types.h"
 
@@ -67,6 +68,46 @@ uint32_t LoadModel(const std::string& FileName);
 void LoadModelDepths(const std::string& FileName, float LevelHeight,
                      uint32_t (&Lists)[CellLevels]);
 
+// A mesh cut at the depths where its faces begin, for drawing a body only as
+// far down as it can be seen. Within the first level every depth where a
+// face begins (its highest corner, Depth[i] model units below the top, Z = 0)
+// ends a cut of its own, which holds the faces that begin no deeper; below
+// it the cuts add whole levels, as in the depth lists, and Depth[i] is where
+// the level's first face begins. Whole[i] draws the cut's faces in
+// the file's order. For a body drawn opaque the cut is also split by the way
+// its faces look, so that the faces turned away from the eye can be left out
+// before the renderer lights their corners (back-face culling would throw
+// them away only afterwards): group 0 the faces that look steeply up, group
+// 1 those that look steeply down, groups 2 to 9 the others by the eighth of
+// the compass they face.
+inline constexpr int FacingGroups = 10;
+inline constexpr int MaxCuts = 16;
+struct TFacePlane {
+  float NX, NY, NZ, D;  // unit outward normal N and N . corner
+};
+struct TCutLists {
+  int32_t Cuts = 0;  // 0: nothing loaded
+  float Depth[MaxCuts] = {};
+  int32_t LevelCut[CellLevels] = {};  // the cut that ends with k + 1 whole levels
+  uint32_t Whole[MaxCuts] = {};
+  uint32_t Lists[MaxCuts][FacingGroups] = {};
+  // The planes of each group's faces, and where each group's run begins.
+  std::vector<TFacePlane> Planes;
+  int32_t First[MaxCuts][FacingGroups + 1] = {};
+};
+// Reads a model file into Out with Levels whole levels of LevelHeight model
+// units (1: the mesh in one cut); leaves Out empty when the file is missing
+// or rejected, or its faces begin at more depths than the cuts can hold.
+void LoadCutLists(const std::string& FileName, float LevelHeight, int32_t Levels, TCutLists& Out);
+// The cut that holds every face beginning less than Below model units under
+// the top, and no face below Levels whole levels (Levels >= 1).
+int32_t ChooseCut(const TCutLists& F, float Below, int32_t Levels);
+// Draws the groups of the cut that have a face not clearly turned away from
+// the eye, given in the model's own space as a point (W = 1) or, for a
+// parallel projection, as the direction toward the viewer (W = 0): all the
+// faces the cut would show after back-face culling, and a few more.
+void CallFacing(const TCutLists& F, int32_t Cut, const TVector& Eye, float W);
+
 // The overlay's cube: corners at +-1, six faces counter-clockwise from outside.
 uint32_t BuildCubeList();
 // A unit sphere with smooth inward normals and generated texture coordinates.
@@ -82,6 +123,8 @@ extern uint32_t MouseList;   // the aim arrow, pointing along +Y of its own spac
 extern uint32_t CellList;    // every cell but walls
 extern uint32_t CellDepthLists[CellLevels];  // the cell down to 1, 2, ... levels; the last whole
 extern uint32_t WallList;    // wall cells
+extern TCutLists CellCuts;  // the cell model cut at its depths
+extern TCutLists WallCuts;  // the wall model in one cut
 extern uint32_t ExitList;    // the exit's gate
 extern uint32_t SphereList;  // the piece's body
 extern uint32_t MarkerList;  // lowering, raising and clearing cells

@@ -54,8 +54,10 @@ class TCell {
   void Update(float dt);
   // One of the two passes of the cell drawing (solid, or the additive glow),
   // with the body's side drawn down Depth levels (0: down to the ground,
-  // GroundDepth). The solid body is opaque: its back faces are culled unless
-  // PlainDrawing is set.
+  // GroundDepth). The solid body is opaque: unless PlainDrawing is set, it
+  // sends only the faces that can face the eye, and both passes blend with
+  // (1, 1 - source alpha), the body at alpha 1 and the glow at alpha 0 (the
+  // plain drawing culls nothing and blends each pass with its own function).
   void Draw(bool Glow, int32_t Depth = 0) const;
   // The levels of side from the drawn top down to the ground (1 to the
   // model's 8): one band for each level the cell stands high.
@@ -147,15 +149,20 @@ class TMap {
   // A random exit, or nullptr when the level has none.
   TCell* RandomExit();
   // Draws every cell, solid then glow, row by row, each side down to the
-  // ground. Cells wholly outside the current view are skipped, and each
-  // cell's side is drawn only as deep as its lowest neighbour leaves it open
-  // to the view, unless PlainDrawing is set.
+  // ground. Unless PlainDrawing is set, cells wholly outside the current
+  // view are skipped, each cell's side is drawn only as deep as its lowest
+  // neighbour leaves it open to the view (SeenBelow, cut where the model's
+  // faces begin), the blending and depth test are set once for all cells,
+  // and the commands are flushed every so many cells.
   void Draw() const;
   // How many levels of the cell's side at (Row, Col) can show (1 to 8): its
   // drawn height above the lowest of the neighbours on the sides that face
   // the camera, with a margin for the view down the gaps between the cells;
   // 8 where such a side is the edge of the grid.
   int32_t SeenDepth(int32_t Row, int32_t Col) const;
+  // How far down, in world units under its anchor, the side of the cell at
+  // (Row, Col) can show: SeenDepth before it is rounded up to whole levels.
+  float SeenBelow(int32_t Row, int32_t Col) const;
 
  private:
   // Points Exits at this map's own exit cells, in row-major order.

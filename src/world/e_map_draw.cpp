@@ -28,6 +28,7 @@ constexpr float ReachAcross = 0.6f, ReachBelow = 4.3f, ReachAbove = 1.7f;
 // same height, with room for a highlighted cell's lift.
 constexpr float GapView = 0.45f;
 constexpr float LevelRise = 0.5f;  // one height level in world units
+constexpr int32_t FlushEvery = 128;  // cells sent between flushes
 
 // The cell's own colour: the last row of the table that applies wins.
 TColor CellColor(const TCell& C) {
@@ -60,55 +61,135 @@ void SetBrightColor(const TColor& Color, float Brightness) {
   glColor4f(Color.R * Brightness, Color.G * Brightness, Color.B * Brightness, Color.A);
 }
 
-}  // namespace
+// Where the current view looks from, in the space of the current modelview
+// matrix (an affine one): the eye's point (W = 1) under a perspective
+// projection, the direction toward the viewer (W = 0) under a parallel one.
+struct TEye {
+  TVector P;
+  float W;
+};
+TEye ModelEye() {
+  float M[16], Projection[16];
+  glGetFloatv(GL_MODELVIEW_MATRIX, M);
+  glGetFloatv(GL_PROJECTION_MATRIX, Projection);
+  // A perspective projection gives the eye's depth to the window's w.
+  const float W = Projection[11] != 0 ? 1.0f : 0.0f;
+  // Eye = A^-1 v for the 3 x 3 part A (columns M[0..2], M[4..6], M[8..10]),
+  // with v = -t for the translation t (M[12..14]) or v = (0, 0, 1), by the
+  // adjugate.
+  const float a = M[0], b = M[4], c = M[8], d = M[1], e = M[5], f = M[9], g = M[2], h = M[6],
+              i = M[10];
+  const float A = e * i - f * h, B = f * g - d * i, C = d * h - e * g;
+  const float Det = a * A + b * B + c * C;
+  const float x = W != 0 ? -M[12] : 0, y = W != 0 ? -M[13] : 0, z = W != 0 ? -M[14] : 1;
+  return {MakeVector((A * x + (c * h - b * i) * y + (b * f - c * e) * z) / Det,
+                     (B * x + (a * i - c * g) * y + (c * d - a * f) * z) / Det,
+                     (C * x + (b * g - a * h) * y + (a * e - b * d) * z) / Det),
+          W};
+}
 
-void TCell::Draw(bool Glow, int32_t Depth) const {
+// The eye in world space while TMap::Draw runs (its modelview is the
+// camera's alone), or null.
+const TEye* WorldEye = nullptr;
+
+// One pass of a cell. The plain drawing sends the depth list of Depth levels
+// with the blend function of its pass; the game's drawing sends the body's
+// faces down to Below world units under the cell's anchor (at most Depth
+// levels; all of them when Below is negative), only those that can face the
+// eye, and blends both passes alike.
+void DrawCell(const TCell& C, bool Glow, int32_t Depth, float Below) {
   glPushMatrix();
   // The reflection circles over each cell with a phase of its own.
-  TranslateTexture(MakeVector(std::cos(30 * Position.Y + AnimPhase),
-                              std::sin(30 * Position.X + AnimPhase), 0));
-  glTranslatef(Position.X, Position.Y, Position.Z);
+  TranslateTexture(MakeVector(std::cos(30 * C.Position.Y + AnimPhase),
+                              std::sin(30 * C.Position.X + AnimPhase), 0));
+  glTranslatef(C.Position.X, C.Position.Y, C.Position.Z);
   float Brightness;
+  // Where the model's top (Z = 0) is drawn under the anchor, and the world
+  // units per model unit in height.
+  float TopBelow, Height;
   if (!Glow) {
     glScalef(1, 1, 1.2f);
     glTranslatef(0, 0, -0.1f);
     glScalef(0.4f, 0.4f, 0.4f);
     Brightness = 1.0f;
+    TopBelow = 0.12f, Height = 0.48f;
   } else {
     glScalef(0.48f, 0.48f, 0.48f);
     Brightness = 0.5f;
+    TopBelow = 0, Height = 0.48f;
   }
-  if (Highlighted) {
+  if (C.Highlighted) {
     Brightness *= 1.3f;
     glTranslatef(0, 0, 0.2f);
+    TopBelow -= 0.2f * Height;
   }
-  SetBrightColor(CellColor(*this), Brightness);
-  const bool Cull = !Glow && !PlainDrawing;
-  if (Cull) glEnable(GL_CULL_FACE);
-  if (Depth <= 0) Depth = GroundDepth();
-  if (Kind == ckWall)
-    glCallList(WallList);
-  else if (CellDepthLists[0])
-    glCallList(CellDepthLists[std::min(Depth, CellLevels) - 1]);
-  else
-    glCallList(CellList);
-  if (Cull) glDisable(GL_CULL_FACE);
+  const bool Wall = C.Kind == ckWall;
+  if (PlainDrawing) {
+    SetBrightColor(CellColor(C), Brightness);
+    if (Wall)
+      glCallList(WallList);
+    else if (CellDepthLists[0])
+      glCallList(CellDepthLists[std::min(Depth, CellLevels) - 1]);
+    else
+      glCallList(CellList);
+  } else {
+    // Both passes blend with (1, 1 - source alpha) (see TMap::Draw): the
+    // opaque body at alpha 1 replaces what is behind it, the glow at alpha 0
+    // adds to what is there, as the two blend functions of the plain drawing
+    // do at alpha 1.
+    TColor Color = CellColor(C);
+    Color.A = Glow ? 0.0f : 1.0f;
+    SetBrightColor(Color, Brightness);
+    const TCutLists& Cuts = Wall ? WallCuts : CellCuts;
+    const int32_t Cut = Wall || Below < 0 ? Cuts.LevelCut[std::min(Depth, CellLevels) - 1]
+                                          : ChooseCut(Cuts, (Below - TopBelow) / Height, Depth);
+    if (Cuts.Cuts == 0) {
+      glCallList(Wall ? WallList : CellList);
+    } else if (Glow) {
+      // The glow's faces keep the model's order: the shell writes depth, so
+      // which of its faces comes first decides what shows of the others.
+      glCallList(Cuts.Whole[Cut]);
+    } else {
+      // The body's placement above, undone for the eye.
+      TEye Eye;
+      if (WorldEye) {
+        const TEye& E = *WorldEye;
+        Eye.W = E.W;
+        Eye.P = MakeVector((E.P.X - E.W * C.Position.X) / 0.4f, (E.P.Y - E.W * C.Position.Y) / 0.4f,
+                           ((E.P.Z - E.W * C.Position.Z) / 1.2f + 0.1f * E.W) / 0.4f -
+                               (C.Highlighted ? 0.2f * E.W : 0));
+      } else {
+        Eye = ModelEye();
+      }
+      CallFacing(Cuts, Cut, Eye.P, Eye.W);
+    }
+  }
 
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-  if (!Glow && (Kind == ckLower || Kind == ckRaise || Kind == ckClear)) {
-    if (Triggered) glTranslatef(0, 0, -0.45f);  // a used marker sinks into its cell
+  const bool Marker = !Glow && (C.Kind == ckLower || C.Kind == ckRaise || C.Kind == ckClear);
+  if (PlainDrawing || Marker || C.Kind == ckExit) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+  if (Marker) {
+    if (C.Triggered) glTranslatef(0, 0, -0.45f);  // a used marker sinks into its cell
     glScalef(0.9f, 0.9f, 0.63f);
-    SetBrightColor(MarkerColor(Kind), Brightness);
+    SetBrightColor(MarkerColor(C.Kind), Brightness);
     glCallList(MarkerList);
   }
-  if (Kind == ckExit) {
+  if (C.Kind == ckExit) {
     glTranslatef(0, 0, 0.1f);
     SetBrightColor(ExitColor(), Brightness);
     glCallList(ExitList);
   }
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  if (PlainDrawing)
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  else if (Marker || C.Kind == ckExit)
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   UndoTextureTranslation();
   glPopMatrix();
+}
+
+}  // namespace
+
+void TCell::Draw(bool Glow, int32_t Depth) const {
+  DrawCell(*this, Glow, Depth <= 0 ? GroundDepth() : Depth, -1);
 }
 
 int32_t TCell::GroundDepth() const {
@@ -118,6 +199,11 @@ int32_t TCell::GroundDepth() const {
 }
 
 int32_t TMap::SeenDepth(int32_t Row, int32_t Col) const {
+  const float Open = SeenBelow(Row, Col);
+  return std::clamp(static_cast<int32_t>(std::ceil(Open / LevelRise)), 1, CellLevels);
+}
+
+float TMap::SeenBelow(int32_t Row, int32_t Col) const {
   // A side shows only toward an eye beyond its plane (rows run along X,
   // columns along Y); what is below the neighbours on the sides that show,
   // and on the corners between them, is hidden.
@@ -133,36 +219,58 @@ int32_t TMap::SeenDepth(int32_t Row, int32_t Col) const {
       // The side facing (dr, dc), or a corner next to a side that shows.
       if (!(RowSeen && ColSeen) && !(dr != 0 && dc != 0 && (RowSeen || ColSeen))) continue;
       const int32_t r = Row + dr, c = Col + dc;
-      if (r < 0 || c < 0 || r > RowHigh || c > ColHigh) return CellLevels;  // open to the view
+      if (r < 0 || c < 0 || r > RowHigh || c > ColHigh) return CellLevels * LevelRise;  // open to the view
       Lowest = std::min(Lowest, Cells[r][c].Position.Z);
     }
-  const float Open = P.Z - Lowest + GapView;
-  return std::clamp(static_cast<int32_t>(std::ceil(Open / LevelRise)), 1, CellLevels);
+  return P.Z - Lowest + GapView;
 }
 
 void TMap::Draw() const {
   BindTexture(MetalTexture);
+  if (PlainDrawing) {
+    for (int32_t r = 0; r <= RowHigh; r++)
+      for (int32_t c = 0; c <= ColHigh; c++) {
+        const TCell& C = Cells[r][c];
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        C.Draw(false, C.GroundDepth());
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        glDepthFunc(GL_LESS);
+        C.Draw(true, C.GroundDepth());
+      }
+    return;
+  }
+  // One blend function and one depth test for both passes: switching them
+  // for every cell costs the software renderer more than the cells' faces.
+  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
   const TViewVolume View = CurrentViewVolume();
+  const TEye Eye = ModelEye();
+  WorldEye = &Eye;
+  int32_t Sent = 0;
   for (int32_t r = 0; r <= RowHigh; r++)
     for (int32_t c = 0; c <= ColHigh; c++) {
       const TCell& C = Cells[r][c];
-      int32_t Depth = C.GroundDepth();
-      if (!PlainDrawing) {
-        const TVector& P = C.Position;
-        if (BoxOutside(View,
-                       MakeVector(P.X - ReachAcross, P.Y - ReachAcross, P.Z - ReachBelow),
-                       MakeVector(P.X + ReachAcross, P.Y + ReachAcross, P.Z + ReachAbove)))
-          continue;
-        Depth = std::min(Depth, SeenDepth(r, c));
-      }
-      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-      glEnable(GL_DEPTH_TEST);
-      glDepthFunc(GL_LEQUAL);
-      C.Draw(false, Depth);
-      glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-      glDepthFunc(GL_LESS);
-      C.Draw(true, Depth);
+      const TVector& P = C.Position;
+      if (BoxOutside(View,
+                     MakeVector(P.X - ReachAcross, P.Y - ReachAcross, P.Z - ReachBelow),
+                     MakeVector(P.X + ReachAcross, P.Y + ReachAcross, P.Z + ReachAbove)))
+        continue;
+      const float Below = SeenBelow(r, c);
+      const int32_t Depth = std::min(
+          C.GroundDepth(), std::clamp(static_cast<int32_t>(std::ceil(Below / LevelRise)), 1, CellLevels));
+      DrawCell(C, false, Depth, Below);
+      DrawCell(C, true, Depth, Below);
+      // The software renderer starts filling pixels only when the commands
+      // are flushed: flushing every so many cells lets its threads fill the
+      // first ones while the rest are being sent, instead of all at the end.
+      if (++Sent % FlushEvery == 0) glFlush();
     }
+  WorldEye = nullptr;
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthFunc(GL_LESS);
 }
 
 }  // namespace quendal

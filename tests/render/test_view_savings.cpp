@@ -214,3 +214,99 @@ TEST_F(ViewSavings, OnlyTheSolidPassCullsBackFaces) {
   EXPECT_EQ(Glow, PlainGlow);
   EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
 }
+
+// The body's faces are sent by the way they face: from every side, near and
+// far, what the facing lists send keeps every face that back-face culling
+// keeps of the whole cut, and from the game's height they send fewer faces
+// than the cut holds.
+TEST_F(ViewSavings, FacingListsKeepEveryFaceThatCullingKeeps) {
+  ASSERT_GT(CellCuts.Cuts, 0);
+  ASSERT_GT(WallCuts.Cuts, 0);
+  const struct {
+    float X, Y, Z;
+    bool FromAbove;  // something shows
+    bool Slanted;    // as the game's camera sees a cell: fewer faces sent
+  } Eyes[] = {
+      {-50, -50, 62, true, true}, {60, -20, 70, true, true},  // the game's view and another
+      {5, 80, 40, true, false},   {-3, 2, 90, true, false},   // low, and straight down
+
+      {-4, -1, 1.5f, false, false}, {3, 3, -0.4f, false, false},  // near, level
+      {0, -6, -3, false, false},    {40, 0, 0.2f, false, false},  // below, far and level
+  };
+  for (const TCutLists* Cuts : {&CellCuts, &WallCuts})
+    for (const auto& E : Eyes)
+      for (int32_t Cut : {0, Cuts->LevelCut[0], Cuts->LevelCut[2], Cuts->LevelCut[CellLevels - 1]}) {
+        glViewport(0, 0, 400, 300);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        gluPerspective(40, 400.0 / 300, 0.05, 500);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        gluLookAt(E.X, E.Y, E.Z, 0, 0, -1, 0, 0, 1);
+        const TVector Eye = MakeVector(E.X, E.Y, E.Z);
+        glEnable(GL_CULL_FACE);
+        const size_t Culled = CapturePolygons([&] { glCallList(Cuts->Whole[Cut]); }).size();
+        const size_t Kept = CapturePolygons([&] { CallFacing(*Cuts, Cut, Eye, 1); }).size();
+        glDisable(GL_CULL_FACE);
+        const size_t Whole = CapturePolygons([&] { glCallList(Cuts->Whole[Cut]); }).size();
+        const size_t Sent = CapturePolygons([&] { CallFacing(*Cuts, Cut, Eye, 1); }).size();
+        const std::string Where = std::to_string(E.X) + "," + std::to_string(E.Y) + "," +
+                                  std::to_string(E.Z) + " cut " + std::to_string(Cut);
+        if (E.FromAbove) {
+          EXPECT_GT(Culled, 0u) << Where;
+        }
+        EXPECT_EQ(Kept, Culled) << Where;
+        EXPECT_LE(Sent, Whole) << Where;
+        if (E.Slanted && Cut == Cuts->LevelCut[2]) {
+          EXPECT_LT(Sent, Whole * 3 / 4) << Where;
+        }
+      }
+}
+
+// Within the first level the body is cut where its faces begin: the cut
+// chosen for a depth holds every face that begins above it and none that
+// begins below it; deeper, whole levels, and never more than the ground's.
+// In a side view window Y is model Z, as in the depth lists' test.
+TEST_F(ViewSavings, CutsHoldTheFacesThatBeginAboveTheirDepth) {
+  ASSERT_GT(CellCuts.Cuts, 0);
+  glViewport(0, 0, 400, 300);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(-5, 5, -10, 1.5, -10, 10);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glRotatef(-90, 1, 0, 0);
+  const float PixelsPerUnit = 300 / 11.5f;
+  auto Top = [&](const TFeedbackPolygon& P) {
+    float Y = -1e9f;
+    for (const auto& V : P.Vertices) Y = std::max(Y, V.Y);
+    return -(Y / PixelsPerUnit - 10);  // model units under the top
+  };
+  const auto All = CapturePolygons([&] { glCallList(CellList); });
+  const float L = CellLevelHeight;
+  const struct {
+    float Below;     // model units under the top
+    int32_t Levels;  // to the ground
+    float Deepest;   // no face of the cut begins deeper
+  } Cases[] = {
+      {0.1f, 8, 0.1f},          {0.3f, 8, 0.3f},         {0.7f, 8, 0.7f},
+      {0.97f, 8, 0.97f},        {L + 0.3f, 8, 2 * L},    {3.5f * L, 8, 4 * L},
+      {3.5f * L, 2, 2 * L},     {20, 8, 8 * L},          {0.7f, 1, 0.7f},
+  };
+  for (const auto& C : Cases) {
+    const int32_t Cut = ChooseCut(CellCuts, C.Below, C.Levels);
+    const auto Ps = CapturePolygons([&] { glCallList(CellCuts.Whole[Cut]); });
+    size_t Above = 0, AboveInAll = 0;
+    float Deepest = 0;
+    for (const auto& P : Ps) {
+      Above += Top(P) < C.Below - 0.05f;
+      Deepest = std::max(Deepest, Top(P));
+    }
+    // A face that begins on a level's lower edge belongs to the next level,
+    // but the last level holds the rest of the model.
+    for (const auto& P : All)
+      AboveInAll += Top(P) < C.Below - 0.05f && (C.Levels == CellLevels || Top(P) < C.Levels * L - 0.01f);
+    EXPECT_EQ(Above, AboveInAll) << C.Below << " in " << C.Levels;
+    EXPECT_LE(Deepest, C.Deepest + 0.05f) << C.Below << " in " << C.Levels;
+  }
+}
