@@ -61,6 +61,10 @@ const TKnown Known[] = {
     {"late-shortcut.txt", TVerdict::Won, 1, nullptr},
     {"late-shortcut-2.txt", TVerdict::LimitTooLow, 2, nullptr},
     {"late-shortcut-3.txt", TVerdict::LimitTooLow, 3, nullptr},
+    // The best path goes over the limit on purpose, so that the first exit
+    // shuts and is walked across, and then a clear cell wipes the visits:
+    // with fewer visits the piece would have had to take that exit.
+    {"shut-then-clear.txt", TVerdict::Won, 1, nullptr},
 };
 
 TEST(Solver, KnownOptima) {

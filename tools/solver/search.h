@@ -14,6 +14,7 @@
 #include <deque>
 #include <limits>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "kept_sets.h"
@@ -64,6 +65,7 @@ class TSearch {
     THop Move;        // the hop from the parent
     bool Goal;        // an exit entry: Count is the count it was entered with
     bool Dropped;     // a state with fewer visited cells replaced it
+    bool Parked = false;  // one stands in for it unless an answer is near (SubsetsDominate)
   };
   struct TEntry {
     int32_t Bound;
@@ -95,6 +97,7 @@ class TSearch {
     uint32_t Config = None;   //   its arrangement,
     int32_t Bound = 0;        //   its lower bound,
     int32_t Ahead = 0;        //   and its hops still to go; visits in ChildVisits
+    bool Parked = false;      // a kept state stands in for it (SubsetsDominate)
   };
 
   // --- search_state.cpp
@@ -162,7 +165,27 @@ class TSearch {
   // again before any exit is entered.
   // Some kept state makes one with these visits needless. Asked before the
   // bound is worked out, which the needless then do not pay for.
-  bool Dominated(uint32_t Config, const uint64_t* ChildVisitBits);
+  // Whether a kept state of Config with fewer visits (and a count over the
+  // limit, or not) stands in for one with more, so that the larger is
+  // dropped. It does unless a clear cell can still bring the larger set's
+  // count below the smaller's after the larger walked across an exit that
+  // the smaller had to take: that needs a hop that shuts an exit and then a
+  // clear cell firing with an exit entered after it, and, for a smaller set
+  // already over the limit, a clear cell firing before that to bring it
+  // under. There the larger state is parked instead (TNode::Parked).
+  enum class TStandIn { None, Drop, Park };
+  TStandIn Dominated(uint32_t Config, const uint64_t* ChildVisitBits);
+  bool SubsetsDominate(uint32_t Config, bool Over) const;
+  void FindShutThenClear(const std::vector<std::vector<uint32_t>>& Into);
+  // Phase 1: hops that shut an exit, and hops that fire a clear cell.
+  std::vector<std::pair<uint32_t, uint32_t>> ShutInto, ClearInto;
+  std::vector<uint8_t> ShutThenClear, ClearShutClear;  // per arrangement of phase 1
+  bool ShutThenClearKnown = false;
+  // The states stored in arrangements where subsets do not stand in, by a
+  // hash of arrangement and visits: a state met again there is dropped.
+  std::unordered_multimap<uint64_t, uint32_t> Stored;
+  uint64_t HashOf(uint32_t Config, const uint64_t* VisitBits) const;
+  bool Repeats(uint32_t Config, const uint64_t* VisitBits) const;
   // Keeps a state that is not Dominated; the kept states of its
   // arrangement that it makes needless are dropped.
   void Keep(uint32_t Config, const uint64_t* ChildVisitBits, uint32_t Node);

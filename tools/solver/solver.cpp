@@ -14,7 +14,11 @@
 // The first exit entry taken from the queue has the lowest count of all. A
 // state is dropped when another state of the same arrangement has a subset of
 // its visited cells: every continuation then ends with no more visits from
-// the smaller set. Cells that every way from the arrangement to an exit lands
+// the smaller set. The one exception is a way that goes over the limit on
+// purpose, to walk across an exit that then shuts, and fires a clear cell
+// after it: the smaller set would have had to take that exit. Where phase 1
+// shows such a way, the larger state is parked rather than dropped, and
+// searched only if its bound is under the limit and under the answer. Cells that every way from the arrangement to an exit lands
 // on are left out of that comparison, as the landing marks them anyway; the
 // kept sets of each arrangement are searched through a tree (kept_sets.h).
 // Visits that a clear cell will wipe on every way to an exit are wiped at
@@ -66,6 +70,8 @@ void TSearch::RunPhase1(uint32_t Root) {
       if (!Plan.Moves) continue;
       Work += static_cast<uint64_t>(CellCount);
       Load(Config, nullptr);
+      const TCell& Target = Scratch.Cell(Plan.Row, Plan.Col);
+      const bool Clears = Target.Kind == ckClear && !Target.Triggered;
       Scratch.MarkVisited(Plan.Row, Plan.Col);
       Scratch.VisitCount = Infinite;  // over any limit
       const TEntryEffect Effect = Scratch.TriggerCell(Plan.Row, Plan.Col);
@@ -73,6 +79,7 @@ void TSearch::RunPhase1(uint32_t Root) {
         EntersExit[Config] = 1;
         ExitHop[Config] = static_cast<int8_t>(d);
       }
+      const bool Shuts = Effect.ExitShut;
       if (Effect.Won) {  // only a limit of the largest count lets the exit open
         ScratchFlat = true;
         continue;
@@ -88,6 +95,8 @@ void TSearch::RunPhase1(uint32_t Root) {
       }
       Into[Next].push_back(Config);
       Succ[static_cast<size_t>(Config) * 4 + d] = Next;
+      if (Shuts) ShutInto.emplace_back(Config, Next);
+      if (Clears) ClearInto.emplace_back(Config, Next);
     }
   }
   // Backwards from every arrangement with a hop into an exit.
@@ -108,6 +117,7 @@ void TSearch::RunPhase1(uint32_t Root) {
       }
   }
   LiveKnown = true;
+  FindShutThenClear(Into);
   Phase1Count = ConfigCount;
   FindMustFire(Into, EntersExit);
   FindClearPlans(Into, EntersExit);
@@ -154,7 +164,12 @@ int TSearch::Expand(uint32_t NodeIndex, TChild* Children) {
     SweepDoomed(Child.Config);
     uint64_t* Bits = &ChildVisits[(Made - 1) * VWords];
     ExtractVisits(Bits);
-    if (Dominated(Child.Config, Bits)) continue;
+    const TStandIn StandIn = Dominated(Child.Config, Bits);
+    if (StandIn == TStandIn::Drop) continue;
+    if (StandIn == TStandIn::Park) {
+      if (Repeats(Child.Config, Bits)) continue;
+      Child.Parked = true;
+    }
     Child.Bound = LowerBound(Next, Child.Config, false);
     if (Child.Bound == Infinite) continue;
     Child.Ahead = LastAhead;
@@ -210,7 +225,64 @@ const uint64_t* TSearch::WipedOf(uint32_t Config) {
   return &WipedMasks[static_cast<size_t>(WipedAt[Config]) * VWords];
 }
 
-bool TSearch::Dominated(uint32_t Config, const uint64_t* ChildVisitBits) {
+void TSearch::FindShutThenClear(const std::vector<std::vector<uint32_t>>& Into) {
+  // Backwards over the hops of phase 1, three times: the arrangements from
+  // which a clear cell can fire and an exit be entered after it; those from
+  // which a hop can shut an exit and lead to one of them; those from which a
+  // clear cell can fire and lead to one of those.
+  auto Mark = [&Into, this](const std::vector<std::pair<uint32_t, uint32_t>>& Hops,
+                            const std::vector<uint8_t>& After) {
+    std::vector<uint8_t> Marked(ConfigCount, 0);
+    std::deque<uint32_t> Todo;
+    for (const auto& [From, To] : Hops)
+      if (After[To] && !Marked[From]) {
+        Marked[From] = 1;
+        Todo.push_back(From);
+      }
+    while (!Todo.empty()) {
+      const uint32_t Id = Todo.front();
+      Todo.pop_front();
+      for (const uint32_t From : Into[Id])
+        if (!Marked[From]) {
+          Marked[From] = 1;
+          Todo.push_back(From);
+        }
+    }
+    return Marked;
+  };
+  const std::vector<uint8_t> ClearThenExit = Mark(ClearInto, Live);
+  ShutThenClear = Mark(ShutInto, ClearThenExit);
+  ClearShutClear = Mark(ClearInto, ShutThenClear);
+  ShutInto.clear();
+  ClearInto.clear();
+  ShutThenClearKnown = true;
+}
+
+bool TSearch::SubsetsDominate(uint32_t Config, bool Over) const {
+  if (ClearCells.empty()) return true;
+  if (!ShutThenClearKnown || Config >= ShutThenClear.size()) return false;
+  return !(Over ? ClearShutClear : ShutThenClear)[Config];
+}
+
+uint64_t TSearch::HashOf(uint32_t Config, const uint64_t* VisitBits) const {
+  uint64_t H = 0x9e3779b97f4a7c15u ^ Config;
+  for (size_t w = 0; w < VWords; w++) {
+    H ^= VisitBits[w] + 0x9e3779b97f4a7c15u + (H << 6) + (H >> 2);
+    H *= 0xbf58476d1ce4e5b9u;
+  }
+  return H ^ (H >> 31);
+}
+
+bool TSearch::Repeats(uint32_t Config, const uint64_t* VisitBits) const {
+  const auto [First, Last] = Stored.equal_range(HashOf(Config, VisitBits));
+  for (auto It = First; It != Last; ++It)
+    if (Nodes[It->second].Config == Config &&
+        std::equal(VisitBits, VisitBits + VWords, VisitsOf(It->second)))
+      return true;
+  return false;
+}
+
+TSearch::TStandIn TSearch::Dominated(uint32_t Config, const uint64_t* ChildVisitBits) {
   const uint64_t* Free = FreeOf(Config);
   if (IncumbentCount != Infinite && Options.MergeBehindClears) {
     // Until a clear cell fires, visits only grow, and the free cells are all
@@ -225,14 +297,26 @@ bool TSearch::Dominated(uint32_t Config, const uint64_t* ChildVisitBits) {
       if (const uint64_t* Wiped = WipedOf(Config)) Free = Wiped;
     }
   }
-  return Kept->HasSubset(Config, ChildVisitBits, Free);
+  // Kept states are grouped by arrangement and by whether their count is
+  // over the limit (see SubsetsDominate).
+  TStandIn Found = TStandIn::None;
+  for (const bool Over : {false, true})
+    if (Kept->HasSubset(Config * 2 + Over, ChildVisitBits, Free)) {
+      if (SubsetsDominate(Config, Over)) return TStandIn::Drop;
+      Found = TStandIn::Park;
+    }
+  return Found;
 }
 
 void TSearch::Keep(uint32_t Config, const uint64_t* ChildVisitBits, uint32_t Node) {
+  const bool Over = Nodes[Node].Count > Base.VisitLimit;
+  const bool Drop = SubsetsDominate(Config, Over);
+  const uint64_t* Free = FreeOf(Config);
   KeptDropped.clear();
-  Kept->DropSupersets(Config, ChildVisitBits, FreeOf(Config), KeptDropped);
-  for (const uint32_t Other : KeptDropped) Nodes[Other].Dropped = true;
-  Kept->Add(Config, Node);
+  for (const bool Group : {false, true})
+    Kept->DropSupersets(Config * 2 + Group, ChildVisitBits, Free, KeptDropped);
+  for (const uint32_t Other : KeptDropped) (Drop ? Nodes[Other].Dropped : Nodes[Other].Parked) = true;
+  Kept->Add(Config * 2 + Over, Node);
 }
 
 uint32_t TSearch::Finish(uint32_t NodeIndex) {
@@ -379,12 +463,32 @@ TSolution TSearch::Run() {
     }
   }
 
+  // States that a kept state with fewer visits stands in for, except where
+  // that one could be made to take an exit that the larger set walks across
+  // (SubsetsDominate): they wait here, and go back into the queue only if an
+  // answer would otherwise be given that their bound could still beat.
+  std::priority_queue<TEntry, std::vector<TEntry>, TLater> Parked;
+  // A parked state can only do better than the one standing in for it with
+  // a count under the limit: over it, the smaller set's forced win is no worse.
+  auto Unpark = [&](int32_t Below) {
+    Below = std::min(Below, Limit);
+    while (!Parked.empty() && Parked.top().Bound < Below) {
+      Nodes[Parked.top().Node].Parked = false;
+      Queue.push(Parked.top());
+      Parked.pop();
+    }
+  };
   TChild Children[4];
-  while (!Queue.empty()) {
+  while (!Queue.empty() || (!Parked.empty() && Parked.top().Bound < Limit)) {
+    if (Queue.empty()) Unpark(Infinite);
     const TEntry Top = Queue.top();
     Queue.pop();
     const TNode Node = Nodes[Top.Node];
     if (Node.Dropped) continue;
+    if (Node.Parked) {
+      Parked.push(Top);
+      continue;
+    }
     if (Top.Rough && UseTree) {
       // The quick bound got this state here; the tree may show that it
       // belongs further back. Levels where it seldom does stop paying for it.
@@ -401,6 +505,11 @@ TSolution TSearch::Run() {
       }
     }
     if (Node.Goal) {
+      if (!Parked.empty() && Parked.top().Bound < std::min(Node.Count, Limit)) {
+        Unpark(Node.Count);
+        Queue.push(Top);
+        continue;
+      }
       // Phase 1 stopping early only cost pruning: this is still exact.
       Result.States = Phase1States + Nodes.size();
       Result.Best = Result.LowerBound = Node.Count;
@@ -428,7 +537,7 @@ TSolution TSearch::Run() {
       Result.HitBound = !Late;
       Result.OutOfTime = Late;
       Result.States = Phase1States + Nodes.size();
-      Result.LowerBound = Top.Bound;
+      Result.LowerBound = Parked.empty() ? Top.Bound : std::min(Top.Bound, Parked.top().Bound);
       if (Late)
         Result.Reason = "the search stopped when its time ran out";
       else
@@ -464,8 +573,16 @@ TSolution TSearch::Run() {
       const uint64_t* Bits = &ChildVisits[k * VWords];
       const uint32_t Kid =
           AddNode(TNode{Child.Config, Top.Node, Depth, Child.Count, Child.Move, false, false}, Bits);
+      const TEntry Entry{Child.Bound, Child.Ahead, Depth, Kid, false, true};
+      if (!SubsetsDominate(Child.Config, false) || !SubsetsDominate(Child.Config, true))
+        Stored.emplace(HashOf(Child.Config, Bits), Kid);
+      if (Child.Parked) {
+        Nodes[Kid].Parked = true;
+        Parked.push(Entry);
+        continue;
+      }
       Keep(Child.Config, Bits, Kid);
-      Queue.push(TEntry{Child.Bound, Child.Ahead, Depth, Kid, false, true});
+      Queue.push(Entry);
     }
   }
 
@@ -486,6 +603,7 @@ uint64_t TSearch::Bytes() const {
                  Of(WipedMasks) + Of(ClearBits) + Of(PlanTable[0]) + Of(PlanTable[1]) +
                  Of(PlanTable[2]) + Of(PlanHops) + Of(FiredClears) + Of(AheadOf);
   if (Kept) Sum += Kept->Bytes();
+  Sum += Stored.size() * (sizeof(std::pair<const uint64_t, uint32_t>) + 2 * sizeof(void*));
   return Sum;
 }
 
