@@ -106,7 +106,9 @@ void TSearch::FindClearPlans(const std::vector<std::vector<uint32_t>>& Into,
   const size_t NS = size_t{1} << K, NK = K + 1;
   const size_t Per = NS * NK * 2;
   const size_t Budget = size_t{96} << 20;
-  if (static_cast<size_t>(ConfigCount) * Per * 3 > Budget) return;
+  // The three tables take a byte per node; the work list of the search
+  // below, at most two entries of four bytes per node.
+  if (static_cast<size_t>(ConfigCount) * Per * 11 > Budget) return;
   PlanSets = NS;
   PlanSegs = NK;
   ClearOf.assign(CellCount, -1);
@@ -128,7 +130,7 @@ void TSearch::FindClearPlans(const std::vector<std::vector<uint32_t>>& Into,
   auto NodeOf = [&](uint32_t A, size_t S, size_t Seg, size_t Counting) {
     return ((static_cast<size_t>(A) * NS + S) * NK + Seg) * 2 + Counting;
   };
-  std::deque<size_t> Todo;
+  std::deque<uint32_t> Todo;
   for (int Way = 0; Way < 3; Way++) {
     std::vector<uint8_t>& Value = PlanTable[Way];
     Value.assign(static_cast<size_t>(ConfigCount) * Per, PlanFar);
@@ -136,9 +138,9 @@ void TSearch::FindClearPlans(const std::vector<std::vector<uint32_t>>& Into,
       if (V >= Value[Node]) return;
       Value[Node] = V;
       if (Step)
-        Todo.push_back(Node);
+        Todo.push_back(static_cast<uint32_t>(Node));
       else
-        Todo.push_front(Node);
+        Todo.push_front(static_cast<uint32_t>(Node));
     };
     // What a landing on plain cell Cell costs, in a segment opened by Seg
     // (0: none yet), with S still to fire and Fired already fired.
@@ -205,11 +207,11 @@ void TSearch::FindClearPlans(const std::vector<std::vector<uint32_t>>& Into,
   // The fewest hops from (arrangement, S) to an exit entry firing exactly
   // the clear cells of S: how far a plan is, to order equal bounds.
   PlanHops.assign(static_cast<size_t>(ConfigCount) * NS, UINT16_MAX);
-  std::deque<size_t> Hops;
+  std::deque<uint32_t> Hops;
   for (uint32_t A = 0; A < ConfigCount; A++)
     if (EntersExit[A]) {
       PlanHops[static_cast<size_t>(A) * NS] = 1;
-      Hops.push_back(static_cast<size_t>(A) * NS);
+      Hops.push_back(A * static_cast<uint32_t>(NS));
     }
   while (!Hops.empty()) {
     const size_t Node = Hops.front();
@@ -226,7 +228,7 @@ void TSearch::FindClearPlans(const std::vector<std::vector<uint32_t>>& Into,
       const size_t From = static_cast<size_t>(A) * NS + Before;
       if (PlanHops[From] <= Next) continue;
       PlanHops[From] = Next;
-      Hops.push_back(From);
+      Hops.push_back(static_cast<uint32_t>(From));
     }
   }
   PlanCount = ConfigCount;

@@ -231,9 +231,13 @@ int32_t TSearch::LowerBound(int32_t Start, uint32_t Config, bool WithTree) {
   for (const int32_t i : Clears) Stamp[i] = Clearable + 1;
 
   // Cells no hop can ever land on again: walls, and cells too low even if
-  // every raise cell still to fire over them fired. Unused exits are left
-  // out too: a walk ends at the first one it enters, by a last hop from a
-  // neighbour that can stand high enough (the exit group below).
+  // every raise cell still to fire over them fired. Once no clear cell is
+  // left to fire, unused exits are left out too: counts then only grow, so
+  // a walk ends at the first exit it enters, by a last hop from a neighbour
+  // that can stand high enough (the exit group below). While one is left, a
+  // way may go through an exit that shuts (over the limit) and win later
+  // with fewer visits, after the clear: the walks may cross exits then.
+  const bool ExitsEnd = Clears.empty();
   for (int32_t i = 0; i < CellCount; i++) {
     const TCell& C = Scratch.Cell(i / Cols, i % Cols);
     int32_t Highest = C.Height;
@@ -242,7 +246,7 @@ int32_t TSearch::LowerBound(int32_t Start, uint32_t Config, bool WithTree) {
       if (!Scratch.Cell(m / Cols, m % Cols).Triggered) Highest++;
     }
     HeightMax[i] = Highest;
-    Blocked[i] = C.Kind == ckWall || Highest < 1 || (C.Kind == ckExit && !C.Triggered);
+    Blocked[i] = C.Kind == ckWall || Highest < 1 || (ExitsEnd && C.Kind == ckExit && !C.Triggered);
   }
   Blocked[Start] = 0;
   int32_t Lasting = 0;
