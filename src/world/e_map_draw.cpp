@@ -28,7 +28,7 @@ constexpr float ReachAcross = 0.6f, ReachBelow = 4.3f, ReachAbove = 1.7f;
 // same height, with room for a highlighted cell's lift.
 constexpr float GapView = 0.45f;
 constexpr float LevelRise = 0.5f;  // one height level in world units
-constexpr int32_t FlushEvery = 128;  // cells sent between flushes
+constexpr int32_t FlushEvery = 32;  // cells sent between flushes
 
 // The cell's own colour: the last row of the table that applies wins.
 TColor CellColor(const TCell& C) {
