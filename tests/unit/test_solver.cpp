@@ -340,30 +340,6 @@ TEST(Solver, AgreesWithAnExhaustiveSearchWithSeveralClearCells) {
   EXPECT_GT(Stopped, 10000);
 }
 
-// With a win in hand from the first state on (a time budget makes the
-// search play its first state out to an exit), a state whose visits
-// already reach the best count found can only improve on it by way of a
-// clear cell, and the cells that every clear cell still to fire wipes stop
-// mattering when states are compared. Rooms with one to four clear cells,
-// checked against the exhaustive search.
-TEST(Solver, AgreesWithAnExhaustiveSearchWithAWinInHandFromTheStart) {
-  TTempDir Dir;
-  std::mt19937 Random(77);
-  for (int i = 0; i < 400; i++) {
-    const std::string Text = i % 2 ? RandomBroomRoom(Random) : RandomRoom(Random);
-    const TMap Level = LoadLevel(Dir.Write("room.txt", Text));
-    TSolveOptions Options;
-    Options.Seconds = 1e6;
-    const TSolution S = Solve(Level, Options);
-    const int32_t Expected = ExhaustiveBest(Level);
-    ASSERT_TRUE(S.BestProven) << Text;
-    ASSERT_EQ(S.Best, Expected) << Text;
-    if (Expected < 0) continue;
-    bool Replayed = false;
-    EXPECT_EQ(ReplayOnRules(Level, S.Path, Replayed), S.Best) << Text;
-  }
-}
-
 // Rooms of 5 x 5 to 6 x 7 at height 1 with a raised exit, a raise cell or
 // two to reach it and one to three clear cells with wide areas: large enough
 // that many states share an arrangement once a win is in hand.
@@ -396,8 +372,11 @@ std::string RandomClearRoom(std::mt19937& Random) {
   return LevelText(99, Areas, Lines);
 }
 
-// The same rooms, solved with a win in hand from the start and states
-// merged behind clear cells, and without the merging: the same best count,
+// Once a win is in hand (the search plays its first state out to an exit
+// at once), a state whose visits already reach the best count found can
+// only improve on it by way of a clear cell, and the cells that every clear
+// cell still to fire wipes stop mattering when states are compared. The
+// same rooms solved with and without that merging: the same best count,
 // each path replayed by the rules to it.
 TEST(Solver, MergingBehindClearCellsKeepsTheBestCount) {
   TTempDir Dir;
@@ -407,7 +386,6 @@ TEST(Solver, MergingBehindClearCellsKeepsTheBestCount) {
     const std::string Text = RandomClearRoom(Random);
     const TMap Level = LoadLevel(Dir.Write("room.txt", Text));
     TSolveOptions Merged, Plain;
-    Merged.Seconds = Plain.Seconds = 1e6;
     Plain.MergeBehindClears = false;
     const TSolution A = Solve(Level, Merged), B = Solve(Level, Plain);
     ASSERT_TRUE(A.BestProven && B.BestProven) << Text;

@@ -520,9 +520,12 @@ TSolution TSearch::Run() {
       Result.Path = PathTo(Top.Node);
       return Result;
     }
-    if (Options.Seconds > 0 && (Popped++ % FinishEvery) == 0) {
-      // With a time budget, a win in hand matters: finish the most
-      // promising state by the shortest way out now and then.
+    if ((Popped++ % FinishEvery) == 0) {
+      // A win in hand matters: with a time budget it is the answer when
+      // time runs out, and in any search it lets states merge behind clear
+      // cells (Dominated) and children that cannot beat it go unstored.
+      // Finish the most promising state by the shortest way out now and
+      // then.
       const uint32_t Goal = Finish(Top.Node);
       if (Goal != None && Nodes[Goal].Count < Incumbent) {
         Incumbent = Nodes[Goal].Count;
