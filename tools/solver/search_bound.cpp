@@ -106,8 +106,8 @@ void TSearch::FindClearPlans(const std::vector<std::vector<uint32_t>>& Into,
   const size_t NS = size_t{1} << K, NK = K + 1;
   const size_t Per = NS * NK * 2;
   const size_t Budget = size_t{96} << 20;
-  // The three tables take a byte per node; the work list of the search
-  // below, at most two entries of four bytes per node.
+  // The three tables take a byte per node; the work lists of the search
+  // below, a few entries of four bytes per node.
   if (static_cast<size_t>(ConfigCount) * Per * 11 > Budget) return;
   PlanSets = NS;
   PlanSegs = NK;
@@ -130,17 +130,51 @@ void TSearch::FindClearPlans(const std::vector<std::vector<uint32_t>>& Into,
   auto NodeOf = [&](uint32_t A, size_t S, size_t Seg, size_t Counting) {
     return ((static_cast<size_t>(A) * NS + S) * NK + Seg) * 2 + Counting;
   };
-  std::deque<uint32_t> Todo;
+  // The last segment, from the arrangement its clear cell just fired in to
+  // the exit, also has a tree (heights ignored, no cell counted twice): over
+  // the cells every way from there lands on and an exit, counting the cells
+  // the way counts (ways 0 and 2: the clear's area; way 1: also the cells
+  // no fired clear covers). That segment counts at least the more of its
+  // first stretch and its tree.
+  std::vector<uint8_t> LastTree[2];
+  LastTree[0].assign(ConfigCount, 0);
+  LastTree[1].assign(ConfigCount, 0);
+  {
+    std::vector<uint8_t> Weight(CellCount, 0);
+    for (uint32_t X = 0; X < ConfigCount; X++) {
+      if (!Live[X]) continue;
+      const auto Cell = static_cast<int32_t>(KeyOf(X)[0]);
+      const int32_t Clear = ClearOf[Cell];
+      if (Clear < 0 || !((FiredClears[X] >> Clear) & 1u)) continue;
+      Load(X, nullptr);
+      // Sets Blocked, MustCells and the terminals (Groups) for X.
+      if (LowerBound(Cell, X, true) == Infinite) continue;
+      for (int Kind = 0; Kind < 2; Kind++) {
+        for (const int32_t i : PlainCells) {
+          const uint8_t Cover = CoverOf[i];
+          Weight[i] = ((Cover >> Clear) & 1u) || (Kind == 1 && !(Cover & FiredClears[X]));
+        }
+        int32_t Sure = 0;
+        for (const int32_t i : MustCells) {
+          Sure += Weight[i];
+          Weight[i] = 0;
+        }
+        int32_t Nearest = 0;
+        const int32_t Tree = SteinerCost(Cell, Groups, Weight, false, Nearest);
+        if (Tree != Infinite)
+          LastTree[Kind][X] = static_cast<uint8_t>(std::min<int32_t>(Sure + Tree, PlanFar - 1));
+      }
+    }
+  }
+  // Dijkstra over the values, which stay below PlanFar: a list for each.
+  std::vector<std::vector<uint32_t>> Todo(PlanFar);
   for (int Way = 0; Way < 3; Way++) {
     std::vector<uint8_t>& Value = PlanTable[Way];
     Value.assign(static_cast<size_t>(ConfigCount) * Per, PlanFar);
-    auto Lower = [&](size_t Node, uint8_t V, bool Step) {
+    auto Lower = [&](size_t Node, uint8_t V, bool) {
       if (V >= Value[Node]) return;
       Value[Node] = V;
-      if (Step)
-        Todo.push_back(static_cast<uint32_t>(Node));
-      else
-        Todo.push_front(static_cast<uint32_t>(Node));
+      Todo[V].push_back(static_cast<uint32_t>(Node));
     };
     // What a landing on plain cell Cell costs, in a segment opened by Seg
     // (0: none yet), with S still to fire and Fired already fired.
@@ -155,16 +189,16 @@ void TSearch::FindClearPlans(const std::vector<std::vector<uint32_t>>& Into,
         default: return Opened;
       }
     };
-    Todo.clear();
     for (uint32_t A = 0; A < ConfigCount; A++) {
       if (!EntersExit[A]) continue;
       for (size_t Seg = 0; Seg < NK; Seg++)
         for (size_t Counting = 0; Counting < 2; Counting++) Lower(NodeOf(A, 0, Seg, Counting), 0, false);
     }
-    while (!Todo.empty()) {
-      const size_t Node = Todo.front();
-      Todo.pop_front();
+    for (size_t Level = 0; Level < Todo.size(); Level++)
+    for (size_t Next = 0; Next < Todo[Level].size(); Next++) {
+      const size_t Node = Todo[Level][Next];
       const uint8_t V = Value[Node];
+      if (V != Level) continue;  // lowered since
       const size_t Counting = Node % 2;
       const size_t Seg = (Node / 2) % NK;
       const size_t S = (Node / (2 * NK)) % NS;
@@ -196,13 +230,16 @@ void TSearch::FindClearPlans(const std::vector<std::vector<uint32_t>>& Into,
         // it, it was still to fire.
         if (!Counting || Seg != static_cast<size_t>(Clear) + 1) continue;
         const size_t Before = S | (size_t{1} << Clear);
+        // B opens the last segment: its tree holds too.
+        const uint8_t Here = S == 0 ? std::max(V, LastTree[Way == 1][B]) : V;
         for (size_t Prev = 0; Prev < NK; Prev++) {
           if (Prev > 0 && !((FiredClears[A] >> (Prev - 1)) & 1u)) continue;
-          Lower(NodeOf(A, Before, Prev, 0), V, false);
-          Lower(NodeOf(A, Before, Prev, 1), V, false);
+          Lower(NodeOf(A, Before, Prev, 0), Here, false);
+          Lower(NodeOf(A, Before, Prev, 1), Here, false);
         }
       }
     }
+    for (auto& List : Todo) List.clear();
   }
   // The fewest hops from (arrangement, S) to an exit entry firing exactly
   // the clear cells of S: how far a plan is, to order equal bounds.
