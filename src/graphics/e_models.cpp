@@ -21,6 +21,7 @@ TCutLists WallCuts;
 uint32_t ExitList = 0;
 uint32_t SphereList = 0;
 uint32_t MarkerList = 0;
+uint32_t AddingMarkerList = 0;
 
 namespace {
 
@@ -282,13 +283,17 @@ uint32_t BuildSphereList(GLUquadric* Q) {
   return List;
 }
 
-uint32_t BuildMarkerList(GLUquadric* Q) {
+namespace {
+
+// Both markers: Adding leaves the blending alone and weights the outer
+// grey by its alpha.
+uint32_t BuildMarker(GLUquadric* Q, bool Adding) {
   const GLuint List = glGenLists(1);
   glNewList(List, GL_COMPILE);
   gluQuadricNormals(Q, GLU_SMOOTH);
   gluQuadricTexture(Q, GL_TRUE);
   gluQuadricOrientation(Q, GLU_OUTSIDE);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+  if (!Adding) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
   // Inner layer, in the caller's colour.
   glPushMatrix();
   glScalef(0.7f, 0.7f, 0.9f);
@@ -299,16 +304,24 @@ uint32_t BuildMarkerList(GLUquadric* Q) {
   glPopMatrix();
   // Outer layer, a translucent grey shell.
   glPushMatrix();
-  glColor4f(0.5f, 0.5f, 0.5f, 0.5f);
+  if (Adding)
+    glColor4f(0.25f, 0.25f, 0.25f, 0);
+  else
+    glColor4f(0.5f, 0.5f, 0.5f, 0.5f);
   glTranslatef(0, 0, -1);
   gluCylinder(Q, 0.7, 1.0, 2.0, QuadricDetail, 1);
   glTranslatef(0, 0, 2);
   gluDisk(Q, 0, 1.0, QuadricDetail, 1);
   glPopMatrix();
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  if (!Adding) glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glEndList();
   return List;
 }
+
+}  // namespace
+
+uint32_t BuildMarkerList(GLUquadric* Q) { return BuildMarker(Q, false); }
+uint32_t BuildAddingMarkerList(GLUquadric* Q) { return BuildMarker(Q, true); }
 
 void LoadModels() {
   CubeList = BuildCubeList();
@@ -329,6 +342,7 @@ void LoadModels() {
   if (!Q) return;  // out of memory: the piece and the markers draw nothing
   SphereList = BuildSphereList(Q);
   MarkerList = BuildMarkerList(Q);
+  AddingMarkerList = BuildAddingMarkerList(Q);
   gluDeleteQuadric(Q);
 }
 

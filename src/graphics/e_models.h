@@ -115,6 +115,13 @@ uint32_t BuildSphereList(GLUquadric* Q);
 // Two nested additive cone frustums (inner in the current colour, outer in
 // translucent grey); calling it leaves alpha blending and colour (0.5, 0.5, 0.5, 0.5).
 uint32_t BuildMarkerList(GLUquadric* Q);
+// The same marker for drawing under blending (1, 1 - source alpha): the
+// outer layer's grey is weighted by its alpha beforehand and its alpha is 0,
+// so it adds what the other adds under (source alpha, 1), and the caller
+// gives the inner layer an alpha of 0 for the same. It sets no blending, so
+// drawing it changes no state of the renderer; it leaves colour (0.25,
+// 0.25, 0.25, 0).
+uint32_t BuildAddingMarkerList(GLUquadric* Q);
 // Builds every list below. Needs a current rendering context.
 void LoadModels();
 
@@ -128,5 +135,6 @@ extern TCutLists WallCuts;  // the wall model in one cut
 extern uint32_t ExitList;    // the exit's gate
 extern uint32_t SphereList;  // the piece's body
 extern uint32_t MarkerList;  // lowering, raising and clearing cells
+extern uint32_t AddingMarkerList;  // the same, for blending (1, 1 - source alpha)
 
 }  // namespace quendal

@@ -165,23 +165,30 @@ void DrawCell(const TCell& C, bool Glow, int32_t Depth, float Below) {
     }
   }
 
+  // Markers and exits add their light to what is behind them. The plain
+  // drawing switches to blending (source alpha, 1) for them; the game's
+  // drawing keeps its blending (1, 1 - source alpha) and gives them an alpha
+  // of 0, which adds the same, so that it changes no state between cells.
   const bool Marker = !Glow && (C.Kind == ckLower || C.Kind == ckRaise || C.Kind == ckClear);
-  if (PlainDrawing || Marker || C.Kind == ckExit) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+  auto SetAddingColor = [Brightness](const TColor& Color) {
+    if (PlainDrawing)
+      SetBrightColor(Color, Brightness);
+    else
+      glColor4f(Color.R * Brightness, Color.G * Brightness, Color.B * Brightness, 0);
+  };
+  if (PlainDrawing) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
   if (Marker) {
     if (C.Triggered) glTranslatef(0, 0, -0.45f);  // a used marker sinks into its cell
     glScalef(0.9f, 0.9f, 0.63f);
-    SetBrightColor(MarkerColor(C.Kind), Brightness);
-    glCallList(MarkerList);
+    SetAddingColor(MarkerColor(C.Kind));
+    glCallList(PlainDrawing ? MarkerList : AddingMarkerList);
   }
   if (C.Kind == ckExit) {
     glTranslatef(0, 0, 0.1f);
-    SetBrightColor(ExitColor(), Brightness);
+    SetAddingColor(ExitColor());
     glCallList(ExitList);
   }
-  if (PlainDrawing)
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  else if (Marker || C.Kind == ckExit)
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  if (PlainDrawing) glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   UndoTextureTranslation();
   glPopMatrix();
 }

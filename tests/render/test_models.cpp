@@ -6,6 +6,7 @@
 #include <GL/glu.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -580,6 +581,66 @@ TEST_F(Models, LoadModelsWithoutFilesStillBuildsTheMeshesInCode) {
   EXPECT_NE(MarkerList, 0u);
   // Calling list 0 draws nothing and is no error.
   EXPECT_TRUE(Capture(Call(CellList)).empty());
+}
+
+// A lit marker in a green-yellow over a grey floor, seen from above at a
+// slant, under the blending and colour alpha the caller gives.
+std::vector<test::TPixel> DrawLitMarker(const TGLContext& GL, uint32_t List, GLenum Source,
+                                  GLenum Dest, float Alpha) {
+  glViewport(0, 0, GL.Width(), GL.Height());
+  glClearColor(0.3f, 0.3f, 0.35f, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluPerspective(45, 1, 0.5, 20);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  gluLookAt(3, -4, 4, 0, 0, 0, 0, 0, 1);
+  glEnable(GL_LIGHTING);
+  glEnable(GL_LIGHT0);
+  glEnable(GL_COLOR_MATERIAL);
+  glEnable(GL_NORMALIZE);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_BLEND);
+  glBlendFunc(Source, Dest);
+  glColor4f(0.25f, 1.0f, 0.0f, Alpha);
+  glCallList(List);
+  glFinish();
+  return GL.Pixels();
+}
+
+// The marker drawn by the game's blending (1, 1 - source alpha) with an
+// alpha of 0 adds the same light as the one that switches to (source alpha,
+// 1), and it sets no blending of its own.
+TEST(AddingMarker, LooksAsTheMarkerThatSwitchesBlending) {
+  TGLContext GL{256, 256};
+  ASSERT_TRUE(GL.Ok());
+  GLUquadric* Q = gluNewQuadric();
+  const uint32_t Switching = BuildMarkerList(Q);
+  const uint32_t Adding = BuildAddingMarkerList(Q);
+  gluDeleteQuadric(Q);
+  const auto Want = DrawLitMarker(GL, Switching, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, 1);
+  const auto Got = DrawLitMarker(GL, Adding, GL_ONE, GL_ONE_MINUS_SRC_ALPHA, 0);
+  GLint Src = 0, Dst = 0;
+  glGetIntegerv(GL_BLEND_SRC, &Src);
+  glGetIntegerv(GL_BLEND_DST, &Dst);
+  EXPECT_EQ(Src, GL_ONE);
+  EXPECT_EQ(Dst, GL_ONE_MINUS_SRC_ALPHA);
+  ASSERT_EQ(Got.size(), Want.size());
+  // Weighting the grey by its alpha before lighting rather than after
+  // rounds a little differently: one step of 255 here and there.
+  int Lit = 0, Off = 0, Most = 0;
+  for (size_t k = 0; k < Got.size(); k++) {
+    Lit += Want[k].G > 0.35 * 255 + 8;  // the marker added its light here
+    const int By = std::max({std::abs(Got[k].R - Want[k].R), std::abs(Got[k].G - Want[k].G),
+                             std::abs(Got[k].B - Want[k].B)});
+    Off += By > 1;
+    Most = std::max(Most, By);
+  }
+  EXPECT_GT(Lit, 2000);
+  EXPECT_LE(Most, 2);
+  EXPECT_LE(Off, Lit / 50);
 }
 
 }  // namespace
