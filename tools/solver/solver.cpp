@@ -96,7 +96,10 @@ void TSearch::RunPhase1(uint32_t Root) {
       Into[Next].push_back(Config);
       Succ[static_cast<size_t>(Config) * 4 + d] = Next;
       if (Shuts) ShutInto.emplace_back(Config, Next);
-      if (Clears) ClearInto.emplace_back(Config, Next);
+      if (Clears) {
+        ClearInto.emplace_back(Config, Next);
+        ClearHopCell.push_back(Plan.Row * Cols + Plan.Col);
+      }
     }
   }
   // Backwards from every arrangement with a hop into an exit.
@@ -250,12 +253,64 @@ void TSearch::FindShutThenClear(const std::vector<std::vector<uint32_t>>& Into) 
     }
     return Marked;
   };
-  const std::vector<uint8_t> ClearThenExit = Mark(ClearInto, Live);
+  // After the last clear cell fires, every cell landed on stays marked up
+  // to the next exit entry: the fewest plain cells on a walk from it to an
+  // exit (heights ignored) is the least count it can lead to there. A clear
+  // cell can only bring the smaller set's count within the limit at an exit
+  // if that is at most the limit, and the larger set's below it (so below
+  // the limit) only if it is less than the limit.
+  const int32_t Limit = Base.VisitLimit;
+  std::vector<std::pair<uint32_t, uint32_t>> ToUnder, ToBelow;
+  for (size_t h = 0; h < ClearInto.size(); h++) {
+    const int32_t Least = LeastToExit(ClearHopCell[h]);
+    if (Least <= Limit) ToUnder.push_back(ClearInto[h]);
+    if (Least < Limit) ToBelow.push_back(ClearInto[h]);
+  }
+  const std::vector<uint8_t> ClearThenExit = Mark(ToBelow, Live);
   ShutThenClear = Mark(ShutInto, ClearThenExit);
-  ClearShutClear = Mark(ClearInto, ShutThenClear);
+  ClearShutClear = Mark(ToUnder, ShutThenClear);
   ShutInto.clear();
   ClearInto.clear();
+  ClearHopCell.clear();
   ShutThenClearKnown = true;
+}
+
+int32_t TSearch::LeastToExit(int32_t From) {
+  auto Found = LeastFrom.find(From);
+  if (Found != LeastFrom.end()) return Found->second;
+  // A 0-1 search over the cells that are not walls: landing on a plain cell
+  // costs 1, on any other cell 0; it ends on entering an exit.
+  std::vector<int32_t> Cost(static_cast<size_t>(CellCount), Infinite);
+  std::deque<int32_t> Todo{From};
+  Cost[From] = 0;
+  int32_t Least = Infinite;
+  while (!Todo.empty()) {
+    const int32_t i = Todo.front();
+    Todo.pop_front();
+    const int32_t r = i / Cols, c = i % Cols;
+    if (Base.Cells[r][c].Kind == ckExit && i != From) {
+      Least = std::min(Least, Cost[i]);
+      continue;
+    }
+    static constexpr int32_t dR[] = {1, 0, -1, 0};
+    static constexpr int32_t dC[] = {0, 1, 0, -1};
+    for (int d = 0; d < 4; d++) {
+      const int32_t nr = r + dR[d], nc = c + dC[d];
+      if (!Base.InGrid(nr, nc)) continue;
+      const TCell& Next = Base.Cells[nr][nc];
+      if (Next.Kind == ckWall) continue;
+      const int32_t n = nr * Cols + nc;
+      const int32_t Step = Next.Kind == ckPlain ? 1 : 0;
+      if (Cost[i] + Step >= Cost[n]) continue;
+      Cost[n] = Cost[i] + Step;
+      if (Step == 0)
+        Todo.push_front(n);
+      else
+        Todo.push_back(n);
+    }
+  }
+  LeastFrom.emplace(From, Least);
+  return Least;
 }
 
 bool TSearch::SubsetsDominate(uint32_t Config, bool Over) const {
