@@ -179,7 +179,6 @@ class TSearch {
   void FindShutThenClear(const std::vector<std::vector<uint32_t>>& Into);
   // Phase 1: hops that shut an exit, and hops that fire a clear cell.
   std::vector<std::pair<uint32_t, uint32_t>> ShutInto, ClearInto;
-  std::vector<int32_t> ClearHopCell;  // per hop of ClearInto: the clear cell
   // The fewest plain cells landed on from a cell to an exit entry, walls
   // left out and heights ignored; kept per cell asked.
   int32_t LeastToExit(int32_t From);

@@ -18,9 +18,10 @@
 // purpose, to walk across an exit that then shuts, and fires a clear cell
 // after it: the smaller set would have had to take that exit. Where phase 1
 // shows such a way, the larger state is parked rather than dropped, and
-// searched only if its bound is under the limit and under the answer. Cells that every way from the arrangement to an exit lands
-// on are left out of that comparison, as the landing marks them anyway; the
-// kept sets of each arrangement are searched through a tree (kept_sets.h).
+// searched only if its bound is under the limit and under the answer. Cells
+// that every way from the arrangement to an exit lands on are left out of
+// that comparison, as the landing marks them anyway; the kept sets of each
+// arrangement are searched through a tree (kept_sets.h).
 // Visits that a clear cell will wipe on every way to an exit are wiped at
 // once, so that states differing only there become one.
 #include "solver.h"
@@ -38,6 +39,25 @@
 namespace quendal {
 
 namespace search {
+
+namespace {
+
+// Marks every arrangement from which one of Todo's can be reached, going
+// backwards over the hops of phase 1 (Into); Todo's own are marked already.
+void MarkBackwards(const std::vector<std::vector<uint32_t>>& Into, std::vector<uint8_t>& Marked,
+                   std::deque<uint32_t>& Todo) {
+  while (!Todo.empty()) {
+    const uint32_t Id = Todo.front();
+    Todo.pop_front();
+    for (const uint32_t From : Into[Id])
+      if (!Marked[From]) {
+        Marked[From] = 1;
+        Todo.push_back(From);
+      }
+  }
+}
+
+}  // namespace
 
 void TSearch::RunPhase1(uint32_t Root) {
   // Visits are left out here; an exit is entered as if over the limit, so
@@ -96,10 +116,7 @@ void TSearch::RunPhase1(uint32_t Root) {
       Into[Next].push_back(Config);
       Succ[static_cast<size_t>(Config) * 4 + d] = Next;
       if (Shuts) ShutInto.emplace_back(Config, Next);
-      if (Clears) {
-        ClearInto.emplace_back(Config, Next);
-        ClearHopCell.push_back(Plan.Row * Cols + Plan.Col);
-      }
+      if (Clears) ClearInto.emplace_back(Config, Next);
     }
   }
   // Backwards from every arrangement with a hop into an exit.
@@ -110,15 +127,7 @@ void TSearch::RunPhase1(uint32_t Root) {
       Live[Id] = 1;
       Back.push_back(Id);
     }
-  while (!Back.empty()) {
-    const uint32_t Id = Back.front();
-    Back.pop_front();
-    for (const uint32_t From : Into[Id])
-      if (!Live[From]) {
-        Live[From] = 1;
-        Back.push_back(From);
-      }
-  }
+  MarkBackwards(Into, Live, Back);
   LiveKnown = true;
   FindShutThenClear(Into);
   Phase1Count = ConfigCount;
@@ -242,15 +251,7 @@ void TSearch::FindShutThenClear(const std::vector<std::vector<uint32_t>>& Into) 
         Marked[From] = 1;
         Todo.push_back(From);
       }
-    while (!Todo.empty()) {
-      const uint32_t Id = Todo.front();
-      Todo.pop_front();
-      for (const uint32_t From : Into[Id])
-        if (!Marked[From]) {
-          Marked[From] = 1;
-          Todo.push_back(From);
-        }
-    }
+    MarkBackwards(Into, Marked, Todo);
     return Marked;
   };
   // After the last clear cell fires, every cell landed on stays marked up
@@ -261,17 +262,17 @@ void TSearch::FindShutThenClear(const std::vector<std::vector<uint32_t>>& Into) 
   // the limit) only if it is less than the limit.
   const int32_t Limit = Base.VisitLimit;
   std::vector<std::pair<uint32_t, uint32_t>> ToUnder, ToBelow;
-  for (size_t h = 0; h < ClearInto.size(); h++) {
-    const int32_t Least = LeastToExit(ClearHopCell[h]);
-    if (Least <= Limit) ToUnder.push_back(ClearInto[h]);
-    if (Least < Limit) ToBelow.push_back(ClearInto[h]);
+  for (const auto& Hop : ClearInto) {
+    // The hop lands on the clear cell: the piece's cell of where it leads.
+    const int32_t Least = LeastToExit(static_cast<int32_t>(KeyOf(Hop.second)[0]));
+    if (Least <= Limit) ToUnder.push_back(Hop);
+    if (Least < Limit) ToBelow.push_back(Hop);
   }
   const std::vector<uint8_t> ClearThenExit = Mark(ToBelow, Live);
   ShutThenClear = Mark(ShutInto, ClearThenExit);
   ClearShutClear = Mark(ToUnder, ShutThenClear);
   ShutInto.clear();
   ClearInto.clear();
-  ClearHopCell.clear();
   ShutThenClearKnown = true;
 }
 
