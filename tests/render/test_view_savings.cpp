@@ -45,6 +45,18 @@ std::string Field(int Rows, int Cols, const std::vector<std::tuple<int, int, int
 
 class ViewSavings : public ::testing::Test {
  protected:
+  // A side view of the cell model, window Y along model Z from 1.5 down to
+  // -10; returns the window pixels per model unit.
+  static float SideView() {
+    glViewport(0, 0, 400, 300);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-5, 5, -10, 1.5, -10, 10);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glRotatef(-90, 1, 0, 0);
+    return 300 / 11.5f;
+  }
   void SetUp() override {
     ASSERT_TRUE(GL.Ok());
     Previous = std::filesystem::current_path();
@@ -173,14 +185,7 @@ TEST_F(ViewSavings, SeenDepthFollowsTheNeighboursTowardTheCamera) {
 // (window Y is model Z) none reaches below its depth.
 TEST_F(ViewSavings, DepthListsCutTheCellModelAtItsLevels) {
   ASSERT_NE(CellDepthLists[0], 0u);
-  glViewport(0, 0, 400, 300);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glOrtho(-5, 5, -10, 1.5, -10, 10);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  glRotatef(-90, 1, 0, 0);
-  const float PixelsPerUnit = 300 / 11.5f;
+  const float PixelsPerUnit = SideView();
   size_t Before = 0;
   for (int k = 0; k < CellLevels; k++) {
     const auto Ps = CapturePolygons([&] { glCallList(CellDepthLists[k]); });
@@ -269,14 +274,7 @@ TEST_F(ViewSavings, FacingListsKeepEveryFaceThatCullingKeeps) {
 // In a side view window Y is model Z, as in the depth lists' test.
 TEST_F(ViewSavings, CutsHoldTheFacesThatBeginAboveTheirDepth) {
   ASSERT_GT(CellCuts.Cuts, 0);
-  glViewport(0, 0, 400, 300);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glOrtho(-5, 5, -10, 1.5, -10, 10);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  glRotatef(-90, 1, 0, 0);
-  const float PixelsPerUnit = 300 / 11.5f;
+  const float PixelsPerUnit = SideView();
   auto Top = [&](const TFeedbackPolygon& P) {
     float Y = -1e9f;
     for (const auto& V : P.Vertices) Y = std::max(Y, V.Y);

@@ -195,6 +195,17 @@ TEST(Solver, AgreesWithAnExhaustiveSearchOnRandomLevels) {
   EXPECT_GT(Unreachable, 150);
 }
 
+// The row lines of a grid given cell by cell in reading order.
+std::vector<std::string> RowLines(const std::vector<std::string>& Cells, int Rows, int Cols) {
+  std::vector<std::string> Lines;
+  for (int r = 0; r < Rows; r++) {
+    std::string Line;
+    for (int c = 0; c < Cols; c++) Line += Cells[static_cast<size_t>(r * Cols + c)] + " ";
+    Lines.push_back(Line);
+  }
+  return Lines;
+}
+
 // Open rooms of up to 3 x 4 cells at height 1 with a raised exit that raise
 // cells must lift the way to, and now and then a lower or a clear cell: the
 // case where the bound leans on the cells every way must land on, and where
@@ -217,12 +228,7 @@ std::string RandomRoom(std::mt19937& Random) {
     Areas.push_back(TArea{r, c, r + Pick(0, 2), c + Pick(0, 3)});
     Cells[At] = std::string("1") + Kinds[Pick(0, 4)] + std::to_string(k + 1);
   }
-  std::vector<std::string> Lines;
-  for (int r = 0; r < Rows; r++) {
-    std::string Line;
-    for (int c = 0; c < Cols; c++) Line += Cells[r * Cols + c] + " ";
-    Lines.push_back(Line);
-  }
+  const std::vector<std::string> Lines = RowLines(Cells, Rows, Cols);
   return LevelText(Pick(2, 9), Areas, Lines);
 }
 
@@ -272,12 +278,7 @@ std::string RandomBroomRoom(std::mt19937& Random) {
     Cells[static_cast<size_t>(Pick(1, Count - 2))] =
         std::string("1") + Kind + std::to_string(k + 1);
   }
-  std::vector<std::string> Lines;
-  for (int r = 0; r < Rows; r++) {
-    std::string Line;
-    for (int c = 0; c < Cols; c++) Line += Cells[static_cast<size_t>(r * Cols + c)] + " ";
-    Lines.push_back(Line);
-  }
+  const std::vector<std::string> Lines = RowLines(Cells, Rows, Cols);
   return LevelText(Pick(0, 8), Areas, Lines);
 }
 
@@ -363,12 +364,7 @@ std::string RandomClearRoom(std::mt19937& Random) {
     Cells[static_cast<size_t>(Pick(1, Exit - 1))] =
         std::string("1") + (k < Clears ? 'C' : 'R') + std::to_string(k + 1);
   }
-  std::vector<std::string> Lines;
-  for (int r = 0; r < Rows; r++) {
-    std::string Line;
-    for (int c = 0; c < Cols; c++) Line += Cells[static_cast<size_t>(r * Cols + c)] + " ";
-    Lines.push_back(Line);
-  }
+  const std::vector<std::string> Lines = RowLines(Cells, Rows, Cols);
   return LevelText(99, Areas, Lines);
 }
 
