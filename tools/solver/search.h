@@ -107,6 +107,8 @@ class TSearch {
   void ExtractVisits(uint64_t* Into);
   // Puts a stored state into Scratch; Visits may be null (nothing visited).
   void Load(uint32_t Config, const uint64_t* Visits);
+  // Points ScratchCell at Scratch's cells (after Scratch was assigned).
+  void PointScratch();
   uint32_t FindOrAddConfig(bool& Added);
   const uint64_t* KeyOf(uint32_t Config) const { return &Keys[Config * KeyWords]; }
   const uint64_t* VisitsOf(uint32_t Node) const { return &Visits[Node * VWords]; }
@@ -252,6 +254,10 @@ class TSearch {
   // Per cell: the raise and the lower cells (indices into SpecialCells)
   // whose areas hold it.
   std::vector<std::vector<int32_t>> RaisersOf, LowerersOf;
+  std::vector<TCell*> ScratchCell;  // per cell: its cell in Scratch
+  // The raise cells (indices into SpecialCells) and, for each, its cells.
+  std::vector<int32_t> RaiseSpecials;
+  std::vector<std::vector<int32_t>> RaiseAreas;
   std::vector<int32_t> HeightMax;  // per state: a cell's height if every raise over it fired
   std::vector<uint8_t> Blocked;  // per state: a cell no future hop can land on
   std::vector<uint8_t> WeightLasting, WeightAll;

@@ -330,8 +330,9 @@ void TSearch::Distances(const std::vector<int32_t>& Sources, const std::vector<u
 
 int32_t TSearch::NearestCost(int32_t Root, const std::vector<int32_t>& Targets,
                              const std::vector<uint8_t>& Weight) {
-  // A 0-1 breadth-first search that stops at the first target taken off the
-  // deque: it is the cheapest.
+  // A 0-1 breadth-first search, level by level (a level grows while it is
+  // worked through, as in Relax), that stops at the first target met: it
+  // is the cheapest.
   if (++TargetNow == 0) {
     std::fill(TargetMark.begin(), TargetMark.end(), 0);
     TargetNow = 1;
@@ -341,77 +342,110 @@ int32_t TSearch::NearestCost(int32_t Root, const std::vector<int32_t>& Targets,
     std::fill(Seen.begin(), Seen.end(), 0);
     SeenNow = 1;
   }
-  Open.clear();
-  Dist[Root] = Weight[Root];
-  Seen[Root] = SeenNow;
-  Open.push_back(Root);
-  while (!Open.empty()) {
-    const int32_t i = Open.front();
-    Open.pop_front();
-    if (TargetMark[i] == TargetNow) return Dist[i];
-    for (int d = 0; d < 4; d++) {
-      const int32_t n = Neighbours[i * 4 + d];
-      if (Blocked[n]) continue;  // off the grid too
-      const int32_t Candidate = Dist[i] + Weight[n];
-      if (Seen[n] == SeenNow && Dist[n] <= Candidate) continue;
-      Seen[n] = SeenNow;
-      Dist[n] = Candidate;
-      if (Weight[n])
-        Open.push_back(n);
-      else
-        Open.push_front(n);
-    }
+  const auto Room = 2 * static_cast<size_t>(CellCount);
+  if (LevelNow.size() < Room) {
+    LevelNow.resize(Room);
+    LevelNext.resize(Room);
   }
-  return Infinite;
+  int32_t* Now = LevelNow.data();
+  int32_t* Next = LevelNext.data();
+  size_t NowSize = 0, NextSize = 0;
+  const int32_t* Near = Neighbours.data();
+  const uint8_t* Wall = Blocked.data();  // off the grid too
+  const uint8_t* Step = Weight.data();
+  int32_t Level = Weight[Root];
+  Dist[Root] = Level;
+  Seen[Root] = SeenNow;
+  Now[NowSize++] = Root;
+  for (;;) {
+    for (size_t k = 0; k < NowSize; k++) {
+      const int32_t i = Now[k];
+      if (Dist[i] != Level) continue;  // lowered since it was put here
+      if (TargetMark[i] == TargetNow) return Level;
+      for (int d = 0; d < 4; d++) {
+        const int32_t n = Near[i * 4 + d];
+        if (Wall[n]) continue;
+        const int32_t Candidate = Level + Step[n];
+        if (Seen[n] == SeenNow && Dist[n] <= Candidate) continue;
+        Seen[n] = SeenNow;
+        Dist[n] = Candidate;
+        if (Step[n])
+          Next[NextSize++] = n;
+        else
+          Now[NowSize++] = n;
+      }
+    }
+    if (NextSize == 0) return Infinite;
+    std::swap(Now, Next);
+    NowSize = NextSize;
+    NextSize = 0;
+    Level++;
+  }
 }
 
 void TSearch::Relax(const std::vector<uint8_t>& Weight, int32_t* Into) {
   // Level by level: values only grow by 0 or 1 per step, so the cells that
-  // start at a value (sorted by counting) and the ones lowered to it are
+  // start at a value (chained per value) and the ones lowered to it are
   // worked through together, the level growing while it is worked through;
-  // a cell met again after it was lowered further is skipped.
+  // a cell met again after it was lowered further is skipped. A cell is
+  // lowered to a value at most once per level, so each level's list holds
+  // at most twice the cells.
+  const int32_t N = CellCount;
   int32_t Low = Far, High = -1;
-  for (int32_t i = 0; i < CellCount; i++)
-    if (Into[i] < Far) {
-      Low = std::min(Low, Into[i]);
-      High = std::max(High, Into[i]);
-    }
+  for (int32_t i = 0; i < N; i++) {
+    const int32_t v = Into[i];
+    Low = std::min(Low, v);
+    High = std::max(High, v < Far ? v : -1);
+  }
   if (High < 0) return;
   const auto Levels = static_cast<size_t>(High - Low + 1);
-  LevelStart.assign(Levels + 1, 0);
-  for (int32_t i = 0; i < CellCount; i++)
-    if (Into[i] < Far) LevelStart[static_cast<size_t>(Into[i] - Low) + 1]++;
-  for (size_t v = 0; v < Levels; v++) LevelStart[v + 1] += LevelStart[v];
-  Sorted.resize(LevelStart[Levels]);
-  LevelFill.assign(LevelStart.begin(), LevelStart.end() - 1);
-  for (int32_t i = 0; i < CellCount; i++)
-    if (Into[i] < Far) Sorted[LevelFill[static_cast<size_t>(Into[i] - Low)]++] = i;
-  LevelNow.clear();
-  LevelNext.clear();
+  LevelStart.assign(Levels, N);  // per value: its first cell, N for none
+  if (LevelFill.size() < static_cast<size_t>(N)) LevelFill.resize(static_cast<size_t>(N));
+  for (int32_t i = N; i-- > 0;)
+    if (Into[i] < Far) {
+      const auto v = static_cast<size_t>(Into[i] - Low);
+      LevelFill[static_cast<size_t>(i)] = LevelStart[v];  // the next cell of the value
+      LevelStart[v] = static_cast<size_t>(i);
+    }
+  if (LevelNow.size() < 2 * static_cast<size_t>(N)) {
+    LevelNow.resize(2 * static_cast<size_t>(N));
+    LevelNext.resize(2 * static_cast<size_t>(N));
+  }
+  int32_t* Now = LevelNow.data();
+  int32_t* Next = LevelNext.data();
+  size_t NowSize = 0, NextSize = 0;
   const int32_t* Near = Neighbours.data();
   const uint8_t* Wall = Blocked.data();  // off the grid too
   const uint8_t* Step = Weight.data();
+  const size_t* Chain = LevelFill.data();
+  auto Spread = [&](int32_t i, int32_t Value) {
+    for (int d = 0; d < 4; d++) {
+      const int32_t n = Near[i * 4 + d];
+      if (Wall[n]) continue;
+      const int32_t Candidate = Value + Step[n];
+      if (Candidate >= Into[n]) continue;
+      Into[n] = Candidate;
+      if (Step[n])
+        Next[NextSize++] = n;
+      else
+        Now[NowSize++] = n;
+    }
+  };
   for (int32_t Value = Low;; Value++) {
     const auto v = static_cast<size_t>(Value - Low);
-    if (v < Levels)
-      LevelNow.insert(LevelNow.end(), Sorted.begin() + static_cast<std::ptrdiff_t>(LevelStart[v]),
-                      Sorted.begin() + static_cast<std::ptrdiff_t>(LevelStart[v + 1]));
-    else if (LevelNow.empty())
+    if (v < Levels) {
+      for (size_t i = LevelStart[v]; i != static_cast<size_t>(N); i = Chain[i])
+        if (Into[i] == Value) Spread(static_cast<int32_t>(i), Value);
+    } else if (NowSize == 0) {
       break;
-    for (size_t k = 0; k < LevelNow.size(); k++) {
-      const int32_t i = LevelNow[k];
-      if (Into[i] != Value) continue;  // lowered since it was put here
-      for (int d = 0; d < 4; d++) {
-        const int32_t n = Near[i * 4 + d];
-        if (Wall[n]) continue;
-        const int32_t Candidate = Value + Step[n];
-        if (Candidate >= Into[n]) continue;
-        Into[n] = Candidate;
-        (Step[n] ? LevelNext : LevelNow).push_back(n);
-      }
     }
-    LevelNow.swap(LevelNext);
-    LevelNext.clear();
+    for (size_t k = 0; k < NowSize; k++) {
+      const int32_t i = Now[k];
+      if (Into[i] == Value) Spread(i, Value);  // else lowered since it was put here
+    }
+    std::swap(Now, Next);
+    NowSize = NextSize;
+    NextSize = 0;
   }
 }
 
@@ -452,19 +486,19 @@ int32_t TSearch::SteinerCost(int32_t Root, const std::vector<std::vector<int32_t
     if (std::popcount(Set) < 2) continue;
     int32_t* Row = &Table[Set * N];
     const size_t Low = Set & (~Set + 1);
-    for (size_t v = 0; v < N; v++) {
-      int32_t Value = Far;
-      if (!Blocked[v]) {
-        // Split Set into two parts meeting at v; the part with the lowest
-        // group is enumerated, so each split is tried once.
-        for (size_t Part = (Set - 1) & Set; Part; Part = (Part - 1) & Set) {
-          if (!(Part & Low)) continue;
-          const int32_t Sum = Table[Part * N + v] + Table[(Set ^ Part) * N + v] - Weight[v];
-          Value = std::min(Value, Sum);
-        }
-      }
-      Row[v] = Value;
+    // Split Set into two parts meeting at v; the part with the lowest group
+    // is enumerated, so each split is tried once. Cell by cell within a
+    // split, so that the loop runs over whole rows at a time.
+    std::fill(Row, Row + N, Far);
+    const uint8_t* Step = Weight.data();
+    for (size_t Part = (Set - 1) & Set; Part; Part = (Part - 1) & Set) {
+      if (!(Part & Low)) continue;
+      const int32_t* A = &Table[Part * N];
+      const int32_t* B = &Table[(Set ^ Part) * N];
+      for (size_t v = 0; v < N; v++) Row[v] = std::min(Row[v], A[v] + B[v] - Step[v]);
     }
+    for (size_t v = 0; v < N; v++)
+      if (Blocked[v]) Row[v] = Far;
     if (Set == Full) {
       // The root joins the tree at the cell where that costs least.
       for (size_t v = 0; v < N; v++)

@@ -70,6 +70,17 @@ bool TSearch::Prepare(TSolution& Result) {
   Seen.assign(CellCount, 0);
   Dist.assign(CellCount, 0);
   Slots.assign(1024, None);
+  PointScratch();
+  for (size_t k = 0; k < SpecialCells.size(); k++) {
+    const TCell& C = Base.Cell(SpecialCells[k] / Cols, SpecialCells[k] % Cols);
+    if (C.Kind != ckRaise) continue;
+    RaiseSpecials.push_back(static_cast<int32_t>(k));
+    std::vector<int32_t> Area;
+    for (int32_t r = std::max(C.Area.Row1, 0); r <= std::min(C.Area.Row2, Base.RowHigh); r++)
+      for (int32_t c = std::max(C.Area.Col1, 0); c <= std::min(C.Area.Col2, Base.ColHigh); c++)
+        Area.push_back(r * Cols + c);
+    RaiseAreas.push_back(std::move(Area));
+  }
   Neighbours.assign(static_cast<size_t>(CellCount) * 4, CellCount);
   for (int32_t i = 0; i < CellCount; i++) {
     const int32_t r = i / Cols, c = i % Cols;
@@ -80,52 +91,51 @@ bool TSearch::Prepare(TSolution& Result) {
   return true;
 }
 
+void TSearch::PointScratch() {
+  ScratchCell.resize(static_cast<size_t>(CellCount));
+  for (int32_t i = 0; i < CellCount; i++) ScratchCell[i] = &Scratch.Cell(i / Cols, i % Cols);
+}
+
 void TSearch::ExtractKey(int32_t Cell) {
   std::fill(KeyBuf.begin(), KeyBuf.end(), 0);
   KeyBuf[0] = static_cast<uint64_t>(Cell);
   uint64_t* Fired = &KeyBuf[1];
-  for (size_t k = 0; k < SpecialCells.size(); k++) {
-    const int32_t i = SpecialCells[k];
-    if (Scratch.Cell(i / Cols, i % Cols).Triggered) SetBit(Fired, k);
-  }
+  TCell* const* At = ScratchCell.data();
+  for (size_t k = 0; k < SpecialCells.size(); k++)
+    if (At[SpecialCells[k]]->Triggered) SetBit(Fired, k);
   uint64_t* Heights = &KeyBuf[1 + TWords];
   for (size_t j = 0; j < MutableCells.size(); j++) {
-    const int32_t i = MutableCells[j];
-    const auto H = static_cast<uint16_t>(Scratch.Cell(i / Cols, i % Cols).Height);
+    const auto H = static_cast<uint16_t>(At[MutableCells[j]]->Height);
     Heights[j / 4] |= static_cast<uint64_t>(H) << (16 * (j % 4));
   }
 }
 
 void TSearch::ExtractVisits(uint64_t* Into) {
   std::fill(Into, Into + VWords, 0);
-  for (size_t p = 0; p < PlainCells.size(); p++) {
-    const int32_t i = PlainCells[p];
-    if (Scratch.Cell(i / Cols, i % Cols).Visited) SetBit(Into, p);
-  }
+  TCell* const* At = ScratchCell.data();
+  for (size_t p = 0; p < PlainCells.size(); p++)
+    if (At[PlainCells[p]]->Visited) SetBit(Into, p);
 }
 
 void TSearch::Load(uint32_t Config, const uint64_t* VisitBits) {
   if (ScratchFlat) {
     Scratch = Base;
     ScratchFlat = false;
+    PointScratch();
   }
+  TCell* const* At = ScratchCell.data();
   const uint64_t* Key = KeyOf(Config);
   const uint64_t* Fired = Key + 1;
-  for (size_t k = 0; k < SpecialCells.size(); k++) {
-    const int32_t i = SpecialCells[k];
-    Scratch.Cell(i / Cols, i % Cols).Triggered = TestBit(Fired, k);
-  }
+  for (size_t k = 0; k < SpecialCells.size(); k++) At[SpecialCells[k]]->Triggered = TestBit(Fired, k);
   const uint64_t* Heights = Key + 1 + TWords;
   for (size_t j = 0; j < MutableCells.size(); j++) {
-    const int32_t i = MutableCells[j];
     const auto H = static_cast<uint16_t>(Heights[j / 4] >> (16 * (j % 4)));
-    Scratch.Cell(i / Cols, i % Cols).Height = static_cast<int16_t>(H);
+    At[MutableCells[j]]->Height = static_cast<int16_t>(H);
   }
   int32_t Count = 0;
   for (size_t p = 0; p < PlainCells.size(); p++) {
-    const int32_t i = PlainCells[p];
     const bool Visited = VisitBits && TestBit(VisitBits, p);
-    Scratch.Cell(i / Cols, i % Cols).Visited = Visited;
+    At[PlainCells[p]]->Visited = Visited;
     Count += Visited;
   }
   Scratch.VisitCount = Count;
@@ -222,9 +232,10 @@ int32_t TSearch::LowerBound(int32_t Start, uint32_t Config, bool WithTree) {
   const uint32_t Clearable = NextStamp();
   std::vector<int32_t>& Clears = ClearSources;
   Clears.clear();
+  TCell* const* At = ScratchCell.data();
   for (size_t k = 0; k < ClearCells.size(); k++) {
     const int32_t i = ClearCells[k];
-    if (Scratch.Cell(i / Cols, i % Cols).Triggered) continue;
+    if (At[i]->Triggered) continue;
     for (const int32_t p : ClearPlains[k]) Stamp[p] = Clearable;
     Clears.push_back(i);
   }
@@ -238,22 +249,20 @@ int32_t TSearch::LowerBound(int32_t Start, uint32_t Config, bool WithTree) {
   // way may go through an exit that shuts (over the limit) and win later
   // with fewer visits, after the clear: the walks may cross exits then.
   const bool ExitsEnd = Clears.empty();
+  for (int32_t i = 0; i < CellCount; i++) HeightMax[i] = At[i]->Height;
+  for (size_t r = 0; r < RaiseSpecials.size(); r++)
+    if (!At[SpecialCells[RaiseSpecials[r]]]->Triggered)
+      for (const int32_t i : RaiseAreas[r]) HeightMax[i]++;
   for (int32_t i = 0; i < CellCount; i++) {
-    const TCell& C = Scratch.Cell(i / Cols, i % Cols);
-    int32_t Highest = C.Height;
-    for (const int32_t k : RaisersOf[i]) {
-      const int32_t m = SpecialCells[k];
-      if (!Scratch.Cell(m / Cols, m % Cols).Triggered) Highest++;
-    }
-    HeightMax[i] = Highest;
-    Blocked[i] = C.Kind == ckWall || Highest < 1 || (ExitsEnd && C.Kind == ckExit && !C.Triggered);
+    const TCell& C = *At[i];
+    Blocked[i] = C.Kind == ckWall || HeightMax[i] < 1 || (ExitsEnd && C.Kind == ckExit && !C.Triggered);
   }
   Blocked[Start] = 0;
   int32_t Lasting = 0;
   const bool Plans = Config != None && Config < PlanCount;
   if (Plans) std::fill(std::begin(PlanByCover), std::end(PlanByCover), 0);
   for (const int32_t i : PlainCells) {
-    const TCell& C = Scratch.Cell(i / Cols, i % Cols);
+    const TCell& C = *At[i];
     const bool Clearing = Stamp[i] == Clearable;
     if (C.Visited && !Clearing) Lasting++;
     if (Plans && C.Visited) PlanByCover[CoverOf[i]]++;
@@ -299,12 +308,12 @@ int32_t TSearch::LowerBound(int32_t Start, uint32_t Config, bool WithTree) {
   }
   std::vector<int32_t> ExitCells;
   for (const int32_t e : ExitIndex) {
-    const TCell& Exit = Scratch.Cell(e / Cols, e % Cols);
+    const TCell& Exit = *At[e];
     if (Exit.Triggered || HeightMax[e] < 1) continue;
     int32_t Lowest = Exit.Height;
     for (const int32_t k : LowerersOf[e]) {
       const int32_t m = SpecialCells[k];
-      if (!Scratch.Cell(m / Cols, m % Cols).Triggered) Lowest--;
+      if (!At[m]->Triggered) Lowest--;
     }
     const int32_t r = e / Cols, c = e % Cols;
     static constexpr int32_t dR[] = {1, 0, -1, 0};
