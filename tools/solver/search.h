@@ -159,6 +159,15 @@ class TSearch {
   // Plays every hop from Node on Scratch; returns how many Children it made
   // (their visits in ChildVisits, VWords each).
   int Expand(uint32_t Node, TChild* Children);
+  // Expand for an arrangement of a finished phase 1, from its hops (Succ)
+  // and the packed visits, with no rules played.
+  int ExpandKnown(uint32_t Node, TChild* Children);
+  // SweepDoomed on packed visits of arrangement Config.
+  void SweepDoomedBits(uint32_t Config, uint64_t* Bits) const;
+  // Per cell: its bit among the plain cells, its index in SpecialCells and
+  // in ClearCells, or -1; per clear cell, VWords: the plain cells it wipes.
+  std::vector<int32_t> PlainBitAt, SpecialAt, ClearAt;
+  std::vector<uint64_t> ClearAreaBits;
   // --- the kept states (solver.cpp, kept_sets.cpp)
   // A state A of an arrangement makes a state B of it needless when A's
   // visits are B's but for cells that every way from the arrangement to an

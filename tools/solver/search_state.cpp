@@ -64,6 +64,15 @@ bool TSearch::Prepare(TSolution& Result) {
   HWords = WordsFor(MutableCells.size() * 16);
   VWords = std::max<size_t>(WordsFor(PlainCells.size()), 1);
   KeyWords = 1 + TWords + HWords;
+  PlainBitAt = PlainBit;
+  SpecialAt.assign(CellCount, -1);
+  ClearAt.assign(CellCount, -1);
+  for (size_t k = 0; k < SpecialCells.size(); k++) SpecialAt[SpecialCells[k]] = static_cast<int32_t>(k);
+  ClearAreaBits.assign(ClearCells.size() * VWords, 0);
+  for (size_t k = 0; k < ClearCells.size(); k++) {
+    ClearAt[ClearCells[k]] = static_cast<int32_t>(k);
+    for (const int32_t i : ClearPlains[k]) SetBit(&ClearAreaBits[k * VWords], PlainBit[i]);
+  }
   KeyBuf.assign(KeyWords, 0);
   ChildVisits.assign(4 * VWords, 0);
   Stamp.assign(CellCount, 0);

@@ -137,6 +137,11 @@ void TSearch::RunPhase1(uint32_t Root) {
 
 int TSearch::Expand(uint32_t NodeIndex, TChild* Children) {
   const TNode Node = Nodes[NodeIndex];
+  // Phase 1 played every hop of every arrangement it found (with no limit
+  // that an exit could open under): where a hop leads and what it fires
+  // are known, and only the visits need working out.
+  if (LiveKnown && Node.Config < Phase1Count && Base.VisitLimit < Infinite)
+    return ExpandKnown(NodeIndex, Children);
   const auto Cell = static_cast<int32_t>(KeyOf(Node.Config)[0]);
   const int32_t Row = Cell / Cols, Col = Cell % Cols;
   const std::vector<uint64_t> Mine(VisitsOf(NodeIndex), VisitsOf(NodeIndex) + VWords);
@@ -188,6 +193,78 @@ int TSearch::Expand(uint32_t NodeIndex, TChild* Children) {
     Child.GoesOn = true;
   }
   return Made;
+}
+
+int TSearch::ExpandKnown(uint32_t NodeIndex, TChild* Children) {
+  const uint32_t Config = Nodes[NodeIndex].Config;
+  const uint64_t* Fired = KeyOf(Config) + 1;
+  const uint64_t* Mine = VisitsOf(NodeIndex);
+  int32_t Count = 0;
+  for (size_t w = 0; w < VWords; w++) Count += __builtin_popcountll(Mine[w]);
+  int Made = 0;
+  for (int d = 0; d < 4; d++) {
+    const uint32_t To = Succ[static_cast<size_t>(Config) * 4 + d];
+    if (To == None) continue;  // no hop (a hop in place changes nothing)
+    TChild& Child = Children[Made];
+    Child = TChild{};
+    Child.Move = AllHops[d];
+    Work += static_cast<uint64_t>(CellCount);
+    uint64_t* Bits = &ChildVisits[Made * VWords];
+    std::copy(Mine, Mine + VWords, Bits);
+    const auto Next = static_cast<int32_t>(KeyOf(To)[0]);
+    Child.Count = Count;
+    if (const int32_t p = PlainBitAt[Next]; p >= 0) {
+      if (!TestBit(Bits, static_cast<size_t>(p))) {
+        SetBit(Bits, static_cast<size_t>(p));
+        Child.Count++;
+      }
+    } else if (const int32_t k = SpecialAt[Next]; k >= 0 && !TestBit(Fired, static_cast<size_t>(k))) {
+      const auto Kind = Base.Cell(Next / Cols, Next % Cols).Kind;
+      if (Kind == ckExit) {
+        Child.EntersExit = true;
+        Child.Won = Count <= Base.VisitLimit;
+      } else if (Kind == ckClear) {
+        const uint64_t* Wipe = &ClearAreaBits[static_cast<size_t>(ClearAt[Next]) * VWords];
+        Child.Count = 0;
+        for (size_t w = 0; w < VWords; w++) {
+          Bits[w] &= ~Wipe[w];
+          Child.Count += __builtin_popcountll(Bits[w]);
+        }
+      }
+    }
+    Made++;
+    if (Child.Won) continue;  // the level ends here; nothing goes on from it
+    Child.Config = To;
+    if (!Live[To]) continue;  // no exit can be entered from there
+    SweepDoomedBits(To, Bits);
+    const TStandIn StandIn = Dominated(To, Bits);
+    if (StandIn == TStandIn::Drop) continue;
+    if (StandIn == TStandIn::Park) {
+      if (Repeats(To, Bits)) continue;
+      Child.Parked = true;
+    }
+    Load(To, Bits);
+    Child.Bound = LowerBound(Next, To, false);
+    if (Child.Bound == Infinite) continue;
+    Child.Ahead = LastAhead;
+    Child.GoesOn = true;
+  }
+  return Made;
+}
+
+void TSearch::SweepDoomedBits(uint32_t Config, uint64_t* Bits) const {
+  // As SweepDoomed, on packed visits.
+  if (!MustKnown || Config >= MustCount) return;
+  const uint64_t* Needed = &Must[static_cast<size_t>(Config) * MWords];
+  const uint64_t* Fired = KeyOf(Config) + 1;
+  for (size_t k = 0; k < ClearCells.size(); k++) {
+    const int32_t i = ClearCells[k];
+    const int32_t Bit = WatchBit[i];
+    if (Bit < 0 || !TestBit(Needed, static_cast<size_t>(Bit))) continue;
+    if (TestBit(Fired, static_cast<size_t>(SpecialAt[i]))) continue;
+    const uint64_t* Wipe = &ClearAreaBits[k * VWords];
+    for (size_t w = 0; w < VWords; w++) Bits[w] &= ~Wipe[w];
+  }
 }
 
 const uint64_t* TSearch::FreeOf(uint32_t Config) {
