@@ -142,6 +142,165 @@ void LoadModelDepths(const std::string& FileName, float LevelHeight,
                             [&](int f) { return k == CellLevels - 1 || Level[f] <= k; });
 }
 
+namespace {
+
+TVector FaceCorner(const TModelData& Model, int f, int c) {
+  return Model.Positions[Model.Faces[f].Vertex[c]][0];
+}
+
+// The unit normal of face f, from its corners in the order they are sent
+// (see CompileFaces): counter-clockwise seen from the front.
+TVector FaceNormal(const TModelData& Model, int f) {
+  const TVector A = FaceCorner(Model, f, 2), B = FaceCorner(Model, f, 1), C = FaceCorner(Model, f, 0);
+  TVector N = CrossProduct(MakeVector(B.X - A.X, B.Y - A.Y, B.Z - A.Z),
+                           MakeVector(C.X - A.X, C.Y - A.Y, C.Z - A.Z));
+  const float Length = std::sqrt(N.X * N.X + N.Y * N.Y + N.Z * N.Z);
+  if (Length > 0) N = MakeVector(N.X / Length, N.Y / Length, N.Z / Length);
+  return N;
+}
+
+// The convex outline of Points seen from above, counter-clockwise, as the
+// lines N . p = D of its edges with outward unit normals N.
+struct TEdgeLine {
+  float NX, NY, D;
+};
+std::vector<TEdgeLine> Outline(std::vector<TVector> Points) {
+  std::sort(Points.begin(), Points.end(),
+            [](const TVector& A, const TVector& B) { return A.X < B.X || (A.X == B.X && A.Y < B.Y); });
+  auto Turn = [](const TVector& O, const TVector& A, const TVector& B) {
+    return (A.X - O.X) * (B.Y - O.Y) - (A.Y - O.Y) * (B.X - O.X);
+  };
+  std::vector<TVector> Hull;
+  for (int Pass = 0; Pass < 2; Pass++) {
+    const size_t Start = Hull.size();
+    for (const TVector& P : Points) {
+      while (Hull.size() >= Start + 2 && Turn(Hull[Hull.size() - 2], Hull.back(), P) <= 0) Hull.pop_back();
+      Hull.push_back(P);
+    }
+    Hull.pop_back();
+    std::reverse(Points.begin(), Points.end());
+  }
+  std::vector<TEdgeLine> Lines;
+  for (size_t i = 0; i < Hull.size(); i++) {
+    const TVector& A = Hull[i];
+    const TVector& B = Hull[(i + 1) % Hull.size()];
+    const float NX = B.Y - A.Y, NY = A.X - B.X, Length = std::sqrt(NX * NX + NY * NY);
+    if (Length <= 0) continue;
+    Lines.push_back({NX / Length, NY / Length, (NX * A.X + NY * A.Y) / Length});
+  }
+  return Lines;
+}
+
+// How far from P (inside the outline) along the direction (DX, DY) the
+// outline is left; negative when P is outside.
+float Chord(const std::vector<TEdgeLine>& Lines, const TVector& P, float DX, float DY) {
+  float Length = 1e30f;
+  for (const TEdgeLine& L : Lines) {
+    const float Along = L.NX * DX + L.NY * DY;
+    const float Room = L.D - (L.NX * P.X + L.NY * P.Y);
+    if (Room < 0) return -1;
+    if (Along > 1e-6f) Length = std::min(Length, Room / Along);
+  }
+  return Length;
+}
+
+}  // namespace
+
+void HiddenFaces(const TModelData& Model, int Sector, std::vector<bool>& Hidden) {
+  const int Faces = Model.FaceCount;
+  Hidden.assign(static_cast<size_t>(Faces), false);
+  if (Faces == 0) return;
+  // The sector's directions, sampled finely enough that the margins below
+  // cover what lies between two samples.
+  constexpr float Turn = 6.2831853f, HalfPi = 1.5707963f;
+  const float Half = Turn / (2 * EyeSectors) + SectorOverlap, Centre = Sector * Turn / EyeSectors;
+  constexpr int Steps = 480;
+  std::vector<float> Cos(Steps + 1), Sin(Steps + 1);
+  for (int k = 0; k <= Steps; k++) {
+    const float A = Centre - Half + 2 * Half * static_cast<float>(k) / Steps;
+    Cos[static_cast<size_t>(k)] = std::cos(A), Sin[static_cast<size_t>(k)] = std::sin(A);
+  }
+  const float Lowest = std::atan(SeenSlope);
+  std::vector<TVector> Normal(static_cast<size_t>(Faces));
+  std::vector<float> Low(static_cast<size_t>(Faces)), High(static_cast<size_t>(Faces));
+  std::vector<bool> CanFace(static_cast<size_t>(Faces));
+  for (int f = 0; f < Faces; f++) {
+    const size_t i = static_cast<size_t>(f);
+    Normal[i] = FaceNormal(Model, f);
+    Low[i] = 1e30f, High[i] = -1e30f;
+    for (int c = 0; c < 3; c++) {
+      Low[i] = std::min(Low[i], FaceCorner(Model, f, c).Z);
+      High[i] = std::max(High[i], FaceCorner(Model, f, c).Z);
+    }
+    // The most the face turns toward an eye of the sector: N . e over the
+    // elevations from Lowest to straight above, at each direction.
+    const TVector& N = Normal[i];
+    float Most = -2;
+    for (size_t k = 0; k <= Steps; k++) {
+      const float Across = N.X * Cos[k] + N.Y * Sin[k];
+      auto At = [&](float E) { return N.Z * std::sin(E) + Across * std::cos(E); };
+      Most = std::max({Most, At(Lowest), At(HalfPi)});
+      const float Peak = std::atan2(N.Z, Across);
+      if (Peak > Lowest && Peak < HalfPi) Most = std::max(Most, At(Peak));
+    }
+    CanFace[i] = Most > -0.02f;
+  }
+  // Turned away, with no later face above its lowest corner that can face
+  // the eye.
+  for (int f = 0; f < Faces; f++) {
+    if (CanFace[static_cast<size_t>(f)]) continue;
+    bool Earlier = true;
+    for (int g = f + 1; g < Faces && Earlier; g++)
+      Earlier = !(CanFace[static_cast<size_t>(g)] && High[static_cast<size_t>(g)] > Low[static_cast<size_t>(f)]);
+    Hidden[static_cast<size_t>(f)] = Earlier;
+  }
+  // Under the cap.
+  int Cap = 0;
+  while (Cap < Faces && Normal[static_cast<size_t>(Cap)].Z > 0.05f) Cap++;
+  if (Cap == 0) return;
+  std::vector<TVector> CapCorners;
+  float CapTop = -1e30f, CapLow = 1e30f;
+  for (int f = 0; f < Cap; f++)
+    for (int c = 0; c < 3; c++) {
+      CapCorners.push_back(FaceCorner(Model, f, c));
+      CapTop = std::max(CapTop, CapCorners.back().Z);
+      CapLow = std::min(CapLow, CapCorners.back().Z);
+    }
+  const std::vector<TEdgeLine> Lines = Outline(CapCorners);
+  constexpr float Margin = 0.05f;  // model units of rise
+  for (int f = Cap; f < Faces; f++) {
+    if (Hidden[static_cast<size_t>(f)] || High[static_cast<size_t>(f)] > CapLow + 1e-4f) continue;
+    bool Under = true;
+    for (int c = 0; c < 3 && Under; c++) {
+      const TVector P = FaceCorner(Model, f, c);
+      for (size_t k = 0; k <= Steps && Under; k++)
+        Under = Chord(Lines, P, Cos[k], Sin[k]) * SeenSlope >= CapTop - P.Z + Margin;
+    }
+    Hidden[static_cast<size_t>(f)] = Under;
+  }
+}
+
+uint32_t SeenList(const TCutLists& F, int32_t Cut, const TVector& Eye, float W) {
+  const float Across = std::sqrt(Eye.X * Eye.X + Eye.Y * Eye.Y);
+  float Slope = 1e30f, Spread = 0;
+  if (W != 0) {
+    // Every corner lies within Reach of the axis and no higher than Top.
+    if (Across <= 2 * F.Reach) return F.Whole[Cut];
+    Slope = (Eye.Z - F.Top * W) / (Across + F.Reach);
+    Spread = std::asin(F.Reach / Across);
+  } else if (Across > 0) {
+    Slope = Eye.Z / Across;
+  }
+  if (!(Slope >= SeenSlope)) return F.Whole[Cut];
+  if (Across == 0) return F.Seen[Cut][0];  // straight above: in every sector
+  constexpr float Eighth = 6.2831853f / EyeSectors;
+  const float Az = std::atan2(Eye.Y, Eye.X);
+  const long Nearest = std::lround(Az / Eighth);
+  if (std::fabs(Az - static_cast<float>(Nearest) * Eighth) + Spread > Eighth / 2 + SectorOverlap)
+    return F.Whole[Cut];
+  return F.Seen[Cut][((Nearest % EyeSectors) + EyeSectors) % EyeSectors];
+}
+
 void LoadCutLists(const std::string& FileName, float LevelHeight, int32_t Levels, TCutLists& Out) {
   Out = TCutLists{};
   if (!FileExists(FileName) || Levels < 1 || Levels > CellLevels) return;
@@ -216,6 +375,45 @@ void LoadCutLists(const std::string& FileName, float LevelHeight, int32_t Levels
       Out.Lists[i][g] = CompileFaces(*Model, Faces, Keep);
     }
     Out.First[i][FacingGroups] = static_cast<int32_t>(Out.Planes.size());
+  }
+  // The glow lists by the eye's sector. A face is hidden by faces before it
+  // in the file: that holds within a cut when the cut is the file's first
+  // faces, which every cut of a model whose faces run from the top down is.
+  for (int f = 0; f < Faces; f++)
+    for (int c = 0; c < 3; c++) {
+      const TVector P = FaceCorner(*Model, f, c);
+      Out.Reach = std::max(Out.Reach, std::sqrt(P.X * P.X + P.Y * P.Y));
+      Out.Top = f == 0 && c == 0 ? P.Z : std::max(Out.Top, P.Z);
+    }
+  // Sectors that leave out the same faces of a cut share its list.
+  std::vector<std::vector<bool>> Hidden(EyeSectors);
+  for (int s = 0; s < EyeSectors; s++) HiddenFaces(*Model, s, Hidden[static_cast<size_t>(s)]);
+  for (int i = 0; i < Out.Cuts; i++) {
+    const int Whole = CutLevel[static_cast<size_t>(i)];
+    auto InCut = [&, i, Whole](int f) {
+      return Whole > 0 ? Level[f] <= Whole : Level[f] == 0 && Top[f] <= Depths[static_cast<size_t>(i)];
+    };
+    int Count = 0;
+    bool First = true;
+    for (int f = 0; f < Faces; f++) {
+      if (InCut(f) && f != Count) First = false;
+      Count += InCut(f);
+    }
+    std::vector<std::pair<std::vector<bool>, uint32_t>> Made;
+    for (int s = 0; s < EyeSectors; s++) {
+      std::vector<bool> Left(static_cast<size_t>(Count), false);
+      bool Leaves = false;
+      for (int f = 0; f < Count && First; f++)
+        Leaves = (Left[static_cast<size_t>(f)] = Hidden[static_cast<size_t>(s)][static_cast<size_t>(f)]) || Leaves;
+      uint32_t& List = Out.Seen[i][s];
+      List = Out.Whole[i];
+      if (!Leaves) continue;
+      for (const auto& [Set, Shared] : Made)
+        if (Set == Left) List = Shared;
+      if (List != Out.Whole[i]) continue;
+      List = CompileFaces(*Model, Count, [&](int f) { return !Left[static_cast<size_t>(f)]; });
+      Made.emplace_back(std::move(Left), List);
+    }
   }
 }
 

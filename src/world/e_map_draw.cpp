@@ -92,6 +92,18 @@ TEye ModelEye() {
 // camera's alone), or null.
 const TEye* WorldEye = nullptr;
 
+// The eye in the model space of a cell's body or glow: their placement in
+// DrawCell, undone.
+TEye CellEye(const TCell& C, bool Glow) {
+  if (!WorldEye) return ModelEye();
+  const TEye& E = *WorldEye;
+  const TVector D = MakeVector(E.P.X - E.W * C.Position.X, E.P.Y - E.W * C.Position.Y,
+                               E.P.Z - E.W * C.Position.Z);
+  const float Lift = C.Highlighted ? 0.2f * E.W : 0;
+  if (Glow) return {MakeVector(D.X / 0.48f, D.Y / 0.48f, D.Z / 0.48f - Lift), E.W};
+  return {MakeVector(D.X / 0.4f, D.Y / 0.4f, (D.Z / 1.2f + 0.1f * E.W) / 0.4f - Lift), E.W};
+}
+
 // One pass of a cell. The plain drawing sends the depth list of Depth levels
 // with the blend function of its pass; the game's drawing sends the body's
 // faces down to Below world units under the cell's anchor (at most Depth
@@ -148,19 +160,16 @@ void DrawCell(const TCell& C, bool Glow, int32_t Depth, float Below) {
     } else if (Glow) {
       // The glow's faces keep the model's order: the shell writes depth, so
       // which of its faces comes first decides what shows of the others.
-      glCallList(Cuts.Whole[Cut]);
-    } else {
-      // The body's placement above, undone for the eye.
-      TEye Eye;
-      if (WorldEye) {
-        const TEye& E = *WorldEye;
-        Eye.W = E.W;
-        Eye.P = MakeVector((E.P.X - E.W * C.Position.X) / 0.4f, (E.P.Y - E.W * C.Position.Y) / 0.4f,
-                           ((E.P.Z - E.W * C.Position.Z) / 1.2f + 0.1f * E.W) / 0.4f -
-                               (C.Highlighted ? 0.2f * E.W : 0));
+      // Faces that something drawn before them hides at every pixel are
+      // left out: that keeps the order of the rest.
+      if (Below < 0) {
+        glCallList(Cuts.Whole[Cut]);
       } else {
-        Eye = ModelEye();
+        const TEye Eye = CellEye(C, true);
+        glCallList(SeenList(Cuts, Cut, Eye.P, Eye.W));
       }
+    } else {
+      const TEye Eye = CellEye(C, false);
       CallFacing(Cuts, Cut, Eye.P, Eye.W);
     }
   }

@@ -6,9 +6,12 @@
 #include <GL/glu.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "gl_context.h"
 #include "gl_feedback.h"
@@ -307,4 +310,113 @@ TEST_F(ViewSavings, CutsHoldTheFacesThatBeginAboveTheirDepth) {
     EXPECT_EQ(Above, AboveInAll) << C.Below << " in " << C.Levels;
     EXPECT_LE(Deepest, C.Deepest + 0.05f) << C.Below << " in " << C.Levels;
   }
+}
+
+namespace {
+
+// Where the ray from P along D first meets triangle (A, B, C) beyond a
+// small distance, or a negative number.
+float RayHit(const TVector& P, const TVector& D, const TVector& A, const TVector& B, const TVector& C) {
+  const TVector E1 = MakeVector(B.X - A.X, B.Y - A.Y, B.Z - A.Z);
+  const TVector E2 = MakeVector(C.X - A.X, C.Y - A.Y, C.Z - A.Z);
+  const TVector Q = CrossProduct(D, E2);
+  const float Det = E1.X * Q.X + E1.Y * Q.Y + E1.Z * Q.Z;
+  if (std::fabs(Det) < 1e-9f) return -1;
+  const TVector S = MakeVector(P.X - A.X, P.Y - A.Y, P.Z - A.Z);
+  const float U = (S.X * Q.X + S.Y * Q.Y + S.Z * Q.Z) / Det;
+  const TVector R = CrossProduct(S, E1);
+  const float V = (D.X * R.X + D.Y * R.Y + D.Z * R.Z) / Det;
+  const float T = (E2.X * R.X + E2.Y * R.Y + E2.Z * R.Z) / Det;
+  if (U < 0 || V < 0 || U + V > 1 || T < 1e-3f) return -1;
+  return T;
+}
+
+// Whether every sample point of face F, seen along the unit direction
+// toward the eye, lies behind a face that comes before it in the file.
+bool BehindEarlierFaces(const TModelData& M, int F, const TVector& ToEye) {
+  auto Corner = [&](int f, int c) { return M.Positions[M.Faces[f].Vertex[c]][0]; };
+  const float Weights[][3] = {{0.34f, 0.33f, 0.33f}, {0.8f, 0.1f, 0.1f}, {0.1f, 0.8f, 0.1f},
+                              {0.1f, 0.1f, 0.8f},    {0.45f, 0.45f, 0.1f}, {0.1f, 0.45f, 0.45f},
+                              {0.45f, 0.1f, 0.45f}};
+  for (const auto& W : Weights) {
+    const TVector A = Corner(F, 0), B = Corner(F, 1), C = Corner(F, 2);
+    const TVector P = MakeVector(W[0] * A.X + W[1] * B.X + W[2] * C.X, W[0] * A.Y + W[1] * B.Y + W[2] * C.Y,
+                                 W[0] * A.Z + W[1] * B.Z + W[2] * C.Z);
+    bool Covered = false;
+    for (int g = 0; g < F && !Covered; g++) Covered = RayHit(P, ToEye, Corner(g, 0), Corner(g, 1), Corner(g, 2)) > 0;
+    if (!Covered) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// The glow leaves out, for an eye in one sector, faces that a face before
+// them in the file hides: from eyes all across the sector (its overlap
+// included) and from its lowest slope to nearly straight above, every point
+// of each such face lies behind an earlier face, in the real cell model.
+// The grooves under every level are among them; the lid, with nothing
+// before it, never is.
+TEST_F(ViewSavings, GlowLeavesOutOnlyFacesBehindEarlierOnes) {
+  auto Model = std::make_unique<TModelData>();
+  ASSERT_EQ(ReadModelFile("models/cell.vfm", *Model), mfLoaded);
+  ASSERT_FALSE(BehindEarlierFaces(*Model, 0, MakeVector(0, 0, 1)));
+  std::vector<bool> Hidden;
+  for (int s = 0; s < EyeSectors; s++) {
+    HiddenFaces(*Model, s, Hidden);
+    ASSERT_EQ(Hidden.size(), Model->FaceCount);
+    EXPECT_FALSE(Hidden[0]) << s;
+    int Count = 0;
+    for (int f = 0; f < Model->FaceCount; f++) {
+      if (!Hidden[static_cast<size_t>(f)]) continue;
+      Count++;
+      const float Centre = 6.2831853f * s / EyeSectors;
+      const float Half = 3.14159265f / EyeSectors + SectorOverlap;
+      for (float Along : {-1.0f, -0.6f, -0.2f, 0.0f, 0.3f, 0.7f, 1.0f})
+        for (float Slope : {SeenSlope, 1.0f, 2.0f, 8.0f}) {
+          const float A = Centre + Along * Half;
+          const float Length = std::sqrt(1 + Slope * Slope);
+          const TVector ToEye = MakeVector(std::cos(A) / Length, std::sin(A) / Length, Slope / Length);
+          EXPECT_TRUE(BehindEarlierFaces(*Model, f, ToEye))
+              << "face " << f << " sector " << s << " at " << Along << ", slope " << Slope;
+        }
+    }
+    EXPECT_GE(Count, 8 * CellLevels) << s;  // at least the grooves' far halves
+  }
+}
+
+// The sector's list is taken only for an eye that every corner of the model
+// sees within the sector and high enough above it; otherwise the whole cut.
+TEST_F(ViewSavings, GlowTakesTheSectorListOnlyForAnEyeItHolds) {
+  ASSERT_GT(CellCuts.Cuts, 0);
+  const int32_t Cut = CellCuts.LevelCut[1];
+  // The sector whose middle line is nearest the eye's direction.
+  auto Nearest = [](const TVector& Eye) {
+    const float Width = 6.2831853f / EyeSectors;
+    const long S = std::lround(std::atan2(Eye.Y, Eye.X) / Width);
+    return static_cast<int>(((S % EyeSectors) + EyeSectors) % EyeSectors);
+  };
+  ASSERT_NE(CellCuts.Seen[Cut][Nearest(MakeVector(-1, -1, 0))], CellCuts.Whole[Cut]);
+  const struct {
+    TVector Eye;
+    float W;
+    bool Holds;
+  } Cases[] = {
+      {{-50, -50, 62}, 1, true},       // the game's view
+      {{-50, -50, 30}, 1, false},      // too low
+      {{-0.5f, -0.5f, 60}, 1, false},  // over the model itself
+      {{-1, -1, 1.5f}, 0, true},       // parallel, from above
+      {{-1, -1, -1.5f}, 0, false},     // from below
+      {{100, 1, 90}, 1, true},         // along +X
+      {{100, 21, 90}, 1, true},
+      {{100, 21, 90}, 0, true},
+      {{100, 21, 60}, 0, false},
+  };
+  for (const auto& C : Cases) {
+    const uint32_t Expected = C.Holds ? CellCuts.Seen[Cut][Nearest(C.Eye)] : CellCuts.Whole[Cut];
+    EXPECT_EQ(SeenList(CellCuts, Cut, C.Eye, C.W), Expected)
+        << C.Eye.X << "," << C.Eye.Y << "," << C.Eye.Z << " w " << C.W;
+  }
+  // Straight down lies in every sector.
+  EXPECT_EQ(SeenList(CellCuts, Cut, MakeVector(0, 0, 1), 0), CellCuts.Seen[Cut][0]);
 }
