@@ -28,8 +28,9 @@ inline constexpr int32_t Infinite = std::numeric_limits<int32_t>::max();
 inline constexpr int32_t MaxStoredHeight = 32767;  // heights are kept in 16 bits
 // More cells than this that every way to an exit lands on are left out of
 // the bound's tree (fewer terminals only weaken it); its table grows as 2 to
-// this power.
-inline constexpr size_t MaxMarkerTerminals = 3;
+// this power and its work as 3 to it. Six let the tree see every raise cell
+// of a stair of four and the cells around them.
+inline constexpr size_t MaxMarkerTerminals = 6;
 // After this many trees, the tree is left out if it raised the bound of
 // fewer than one state in 50 taken from the queue.
 inline constexpr uint64_t TreeTrial = 4000;
