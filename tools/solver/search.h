@@ -222,7 +222,13 @@ class TSearch {
   std::vector<THop> PathTo(uint32_t Node) const;
   // Plays on from a node along the way out that phase 1 found, to the first
   // exit entry; returns the node of that entry (not queued), or None.
-  uint32_t Finish(uint32_t Node);
+  // With Clear (an index into ClearCells, or -1), by way of that clear cell.
+  uint32_t Finish(uint32_t Node, int32_t Clear);
+  // The hops of phase 1's graph from From to an exit entry (Clear -1) or to
+  // the firing of a clear cell, the fewest cells new to Mine first; End is
+  // the arrangement the last hop leads to (None for an exit entry).
+  bool WayOut(uint32_t From, const uint64_t* Mine, int32_t Clear, std::vector<int>& Hops,
+              uint32_t& End);
   uint64_t Popped = 0;
   uint32_t Phase1Count = 0;  // the arrangements phase 1 found, all of them
 

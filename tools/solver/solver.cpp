@@ -452,36 +452,59 @@ void TSearch::Keep(uint32_t Config, const uint64_t* ChildVisitBits, uint32_t Nod
   Kept->Add(Config * 2 + Over, Node);
 }
 
-uint32_t TSearch::Finish(uint32_t NodeIndex) {
-  // The hops of phase 1's graph from the node's arrangement to an exit
-  // entry, the fewest cells new to the node first (a 0-1 search over
-  // arrangements), then played from the node's state by the rules.
-  const TNode Node = Nodes[NodeIndex];
-  if (!LiveKnown || Node.Config == None || Node.Config >= Phase1Count) return None;
-  const uint64_t* Mine = VisitsOf(NodeIndex);
+bool TSearch::WayOut(uint32_t From, const uint64_t* Mine, int32_t Clear, std::vector<int>& Hops,
+                     uint32_t& End) {
+  // A 0-1 search over the arrangements of phase 1, the fewest cells new to
+  // Mine first. With Clear, it ends at the hop that fires that clear cell,
+  // and landings in the clear's area are free (the clear wipes them); else
+  // at a hop into an exit.
   std::vector<int32_t> PlainBit(CellCount, -1);
   for (size_t p = 0; p < PlainCells.size(); p++) PlainBit[PlainCells[p]] = static_cast<int32_t>(p);
+  std::vector<uint8_t> Wiped(CellCount, 0);
+  size_t ClearBit = 0;
+  if (Clear >= 0) {
+    for (const int32_t p : ClearPlains[static_cast<size_t>(Clear)]) Wiped[p] = 1;
+    ClearBit = static_cast<size_t>(
+        std::find(SpecialCells.begin(), SpecialCells.end(), ClearCells[static_cast<size_t>(Clear)]) -
+        SpecialCells.begin());
+  }
   std::vector<int32_t> Cost(Phase1Count, Infinite);
-  std::vector<uint32_t> From(Phase1Count, None);
+  std::vector<uint32_t> Back(Phase1Count, None);
   std::vector<int8_t> By(Phase1Count, -1);
-  std::deque<uint32_t> Todo{Node.Config};
-  Cost[Node.Config] = 0;
+  std::deque<uint32_t> Todo{From};
+  Cost[From] = 0;
   uint32_t Found = None;
-  while (!Todo.empty()) {
+  int Last = -1;
+  while (!Todo.empty() && Found == None) {
     const uint32_t Id = Todo.front();
     Todo.pop_front();
-    if (ExitHop[Id] >= 0) {
-      Found = Id;
-      break;
+    if (Clear < 0) {
+      if (ExitHop[Id] >= 0) {
+        Found = Id;
+        Last = ExitHop[Id];
+        End = None;
+      }
+    } else if (!TestBit(KeyOf(Id) + 1, ClearBit)) {
+      for (int d = 0; d < 4 && Found == None; d++) {
+        const uint32_t To = Succ[static_cast<size_t>(Id) * 4 + d];
+        if (To == None || To >= Phase1Count || !Live[To]) continue;
+        if (static_cast<int32_t>(KeyOf(To)[0]) != ClearCells[static_cast<size_t>(Clear)]) continue;
+        Found = Id;
+        Last = d;
+        End = To;
+      }
     }
+    if (Found != None) break;
     for (int d = 0; d < 4; d++) {
       const uint32_t To = Succ[static_cast<size_t>(Id) * 4 + d];
       if (To == None || To >= Phase1Count || !Live[To]) continue;
-      const int32_t Bit = PlainBit[static_cast<int32_t>(KeyOf(To)[0])];
-      const int32_t Step = Bit >= 0 && !TestBit(Mine, static_cast<size_t>(Bit)) ? 1 : 0;
+      const auto Cell = static_cast<int32_t>(KeyOf(To)[0]);
+      const int32_t Bit = PlainBit[Cell];
+      const int32_t Step =
+          Bit >= 0 && !Wiped[Cell] && !TestBit(Mine, static_cast<size_t>(Bit)) ? 1 : 0;
       if (Cost[Id] + Step >= Cost[To]) continue;
       Cost[To] = Cost[Id] + Step;
-      From[To] = Id;
+      Back[To] = Id;
       By[To] = static_cast<int8_t>(d);
       if (Step)
         Todo.push_back(To);
@@ -489,29 +512,48 @@ uint32_t TSearch::Finish(uint32_t NodeIndex) {
         Todo.push_front(To);
     }
   }
-  if (Found == None) return None;
-  std::vector<int> Hops{ExitHop[Found]};
-  for (uint32_t Id = Found; Id != Node.Config; Id = From[Id]) Hops.push_back(By[Id]);
+  if (Found == None) return false;
+  Hops.assign(1, Last);
+  for (uint32_t Id = Found; Id != From; Id = Back[Id]) Hops.push_back(By[Id]);
   std::reverse(Hops.begin(), Hops.end());
+  return true;
+}
 
-  Load(Node.Config, Mine);
+uint32_t TSearch::Finish(uint32_t NodeIndex, int32_t Clear) {
+  // The hops of phase 1's graph from the node's arrangement to an exit
+  // entry, the fewest cells new to the node first, then played from the
+  // node's state by the rules. With Clear, the way goes first to that clear
+  // cell (the cells it wipes free on the way) and from there out.
+  const TNode Node = Nodes[NodeIndex];
+  if (!LiveKnown || Node.Config == None || Node.Config >= Phase1Count) return None;
+  std::vector<uint64_t> Mine(VisitsOf(NodeIndex), VisitsOf(NodeIndex) + VWords);
+  Load(Node.Config, Mine.data());
   auto Cell = static_cast<int32_t>(KeyOf(Node.Config)[0]);
+  uint32_t Config = Node.Config;
   uint32_t Parent = NodeIndex;
   uint32_t Depth = Node.Depth;
-  for (const int d : Hops) {
-    int32_t dRow, dCol;
-    HopStep(AllHops[d], dRow, dCol);
-    const THopPlan Plan = PlanHop(Scratch, Cell / Cols, Cell % Cols, dRow, dCol);
-    if (!Plan.Moves) return None;  // cannot happen: phase 1 made this hop
-    Scratch.MarkVisited(Plan.Row, Plan.Col);
-    const TEntryEffect Effect = Scratch.TriggerCell(Plan.Row, Plan.Col);
-    Cell = Plan.Row * Cols + Plan.Col;
-    const bool Entered = Effect.Won || Effect.ExitShut;
-    if (Effect.Won) ScratchFlat = true;
-    // Only the hops are needed of the nodes on the way: they are never queued.
-    Parent = AddNode(TNode{None, Parent, ++Depth, Scratch.VisitCount, AllHops[d], Entered, !Entered},
-                     nullptr);
-    if (Entered) return Parent;
+  std::vector<int> Hops;
+  for (int Leg = Clear >= 0 ? 0 : 1; Leg < 2; Leg++) {
+    uint32_t End = None;
+    if (!WayOut(Config, Mine.data(), Leg == 0 ? Clear : -1, Hops, End)) return None;
+    for (const int d : Hops) {
+      int32_t dRow, dCol;
+      HopStep(AllHops[d], dRow, dCol);
+      const THopPlan Plan = PlanHop(Scratch, Cell / Cols, Cell % Cols, dRow, dCol);
+      if (!Plan.Moves) return None;  // cannot happen: phase 1 made this hop
+      Scratch.MarkVisited(Plan.Row, Plan.Col);
+      const TEntryEffect Effect = Scratch.TriggerCell(Plan.Row, Plan.Col);
+      Cell = Plan.Row * Cols + Plan.Col;
+      const bool Entered = Effect.Won || Effect.ExitShut;
+      if (Effect.Won) ScratchFlat = true;
+      // Only the hops are needed of the nodes on the way: they are never queued.
+      Parent = AddNode(TNode{None, Parent, ++Depth, Scratch.VisitCount, AllHops[d], Entered, !Entered},
+                       nullptr);
+      if (Entered) return Parent;
+    }
+    if (End == None) return None;
+    Config = End;
+    ExtractVisits(Mine.data());
   }
   return None;
 }
@@ -659,11 +701,15 @@ TSolution TSearch::Run() {
       // cells (Dominated) and children that cannot beat it go unstored.
       // Finish the most promising state by the shortest way out now and
       // then.
-      const uint32_t Goal = Finish(Top.Node);
-      if (Goal != None && Nodes[Goal].Count < Incumbent) {
-        Incumbent = Nodes[Goal].Count;
-        IncumbentNode = Goal;
-        Queue.push(TEntry{Incumbent, 0, Nodes[Goal].Depth, Goal, true});
+      // Also by way of each clear cell still to fire: a way that lets a
+      // clear wipe what it walked over can be far better than the plain one.
+      for (int32_t Clear = -1; Clear < static_cast<int32_t>(ClearCells.size()); Clear++) {
+        const uint32_t Goal = Finish(Top.Node, Clear);
+        if (Goal != None && Nodes[Goal].Count < Incumbent) {
+          Incumbent = Nodes[Goal].Count;
+          IncumbentNode = Goal;
+          Queue.push(TEntry{Incumbent, 0, Nodes[Goal].Depth, Goal, true});
+        }
       }
     }
     const bool Late = OutOfTime();
