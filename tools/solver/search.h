@@ -31,6 +31,11 @@ inline constexpr int32_t MaxStoredHeight = 32767;  // heights are kept in 16 bit
 // this power and its work as 3 to it. Six let the tree see every raise cell
 // of a stair of four and the cells around them.
 inline constexpr size_t MaxMarkerTerminals = 6;
+// The tree tried first on a state taken from the queue (see TSearch::Run),
+// and how many large trees are tried before a level where none raised a
+// bound is left with the small one.
+inline constexpr size_t SmallTreeTerminals = 3;
+inline constexpr uint64_t LargeTreeTrial = 256;
 // After this many trees, the tree is left out if it raised the bound of
 // fewer than one state in 50 taken from the queue.
 inline constexpr uint64_t TreeTrial = 4000;
@@ -75,6 +80,7 @@ class TSearch {
     uint32_t Node;
     bool Goal;
     bool Rough = false;  // Bound is the quick one; the tree may raise it
+    bool Large = false;  // Bound is the small tree's; the large one may raise it
   };
   struct TLater {
     // The queue's top is the smallest bound; at equal bounds exit entries
@@ -262,6 +268,13 @@ class TSearch {
   uint32_t MustCount = 0;
   bool MustKnown = false;
   bool UseTree = true;
+  // The most terminals LowerBound's tree takes now, and whether the last
+  // tree left some out; the large tree is given up on a level where its
+  // first LargeTreeTrial never raised a bound.
+  size_t TreeTerminals = MaxMarkerTerminals;
+  bool TreeCut = false;
+  bool UseLargeTree = true;
+  uint64_t LargeTried = 0, LargeHelped = 0;
   std::vector<uint32_t> TargetMark;
   uint32_t TargetNow = 0;
   uint64_t TreeTried = 0, TreeHelped = 0;

@@ -297,6 +297,7 @@ int32_t TSearch::LowerBound(int32_t Start, uint32_t Config, bool WithTree) {
     WeightLasting[i] = WeightAll[i] = 0;
   }
   const bool Tree = WithTree && !MustCells.empty();
+  TreeCut = false;
   if (Tree) {
     RootDist.resize(static_cast<size_t>(CellCount));
     const std::vector<int32_t> RootOnly{Start};
@@ -308,7 +309,10 @@ int32_t TSearch::LowerBound(int32_t Start, uint32_t Config, bool WithTree) {
     // Cells next to each other add little: take the farthest, then keep
     // only cells that are not neighbours of one taken.
     for (const int32_t i : Order) {
-      if (Terms.size() >= MaxMarkerTerminals) break;
+      if (Terms.size() >= TreeTerminals) {
+        TreeCut = true;
+        break;
+      }
       bool Near = false;
       for (const auto& T : Terms)
         if (std::abs(T[0] / Cols - i / Cols) + std::abs(T[0] % Cols - i % Cols) <= 1) Near = true;

@@ -664,18 +664,39 @@ TSolution TSearch::Run() {
       Parked.push(Top);
       continue;
     }
-    if (Top.Rough && UseTree) {
+    if ((Top.Rough && UseTree) || (Top.Large && UseLargeTree)) {
       // The quick bound got this state here; the tree may show that it
       // belongs further back. Levels where it seldom does stop paying for it.
+      // A small tree first; the large one only where the small one left
+      // cells out. It seldom does better, but where it does it can decide
+      // the answer, so only a level where it never does in a first trial
+      // stops paying for it. A state the small tree moves back gets the
+      // large one when it comes up again.
       Load(Node.Config, VisitsOf(Top.Node));
       const auto Cell = static_cast<int32_t>(KeyOf(Node.Config)[0]);
-      const int32_t Bound = LowerBound(Cell, Node.Config, true);
-      TreeTried++;
-      TreeHelped += Bound > Top.Bound;
-      if (TreeTried == TreeTrial && TreeHelped * 50 < TreeTried) UseTree = false;
+      int32_t Bound = Top.Bound;
+      bool Cut = Top.Large;
+      if (Top.Rough) {
+        TreeTerminals = SmallTreeTerminals;
+        Bound = LowerBound(Cell, Node.Config, true);
+        Cut = TreeCut;
+        TreeTried++;
+        TreeHelped += Bound > Top.Bound;
+        if (TreeTried == TreeTrial && TreeHelped * 50 < TreeTried) UseTree = false;
+      }
+      if (Bound <= Top.Bound && Cut && UseLargeTree) {
+        TreeTerminals = MaxMarkerTerminals;
+        const int32_t Large = LowerBound(Cell, Node.Config, true);
+        LargeTried++;
+        LargeHelped += Large > Bound;
+        if (LargeTried == LargeTreeTrial && LargeHelped == 0) UseLargeTree = false;
+        Bound = std::max(Bound, Large);
+        Cut = false;
+      }
+      TreeTerminals = MaxMarkerTerminals;
       if (Bound > Top.Bound) {
         if (Bound < Incumbent && Bound != Infinite)
-          Queue.push(TEntry{Bound, LastAhead, Top.Depth, Top.Node, false, false});
+          Queue.push(TEntry{Bound, LastAhead, Top.Depth, Top.Node, false, false, Cut});
         continue;
       }
     }
