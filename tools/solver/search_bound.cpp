@@ -488,7 +488,9 @@ int32_t TSearch::SteinerCost(int32_t Root, const std::vector<std::vector<int32_t
     const size_t Low = Set & (~Set + 1);
     // Split Set into two parts meeting at v; the part with the lowest group
     // is enumerated, so each split is tried once. Cell by cell within a
-    // split, so that the loop runs over whole rows at a time.
+    // split, so that the loop runs over whole rows at a time. A sum of two
+    // unreachable values stays in range and is cut back to Far after, so
+    // that sums over many groups cannot overflow.
     std::fill(Row, Row + N, Far);
     const uint8_t* Step = Weight.data();
     for (size_t Part = (Set - 1) & Set; Part; Part = (Part - 1) & Set) {
@@ -498,7 +500,7 @@ int32_t TSearch::SteinerCost(int32_t Root, const std::vector<std::vector<int32_t
       for (size_t v = 0; v < N; v++) Row[v] = std::min(Row[v], A[v] + B[v] - Step[v]);
     }
     for (size_t v = 0; v < N; v++)
-      if (Blocked[v]) Row[v] = Far;
+      if (Blocked[v] || Row[v] > Far) Row[v] = Far;
     if (Set == Full) {
       // The root joins the tree at the cell where that costs least.
       for (size_t v = 0; v < N; v++)
