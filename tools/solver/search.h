@@ -123,17 +123,21 @@ class TSearch {
   // the piece on Cell in the arrangement Config (None when not yet known);
   // Infinite when no unused exit is within reach. Sets LastAhead.
   // WithTree: the tree over the cells every way lands on (costly), else
-  // only the walk to the nearest exit.
-  int32_t LowerBound(int32_t Cell, uint32_t Config, bool WithTree);
+  // only the walk to the nearest exit. Above >= 0: the caller only needs
+  // to know whether the bound is over Above, so any value up to Above may
+  // be returned when the bound is no more than that.
+  int32_t LowerBound(int32_t Cell, uint32_t Config, bool WithTree, int32_t Above = -1);
   // The fewest cells of weight 1 that a connected set of cells holding Root,
   // one cell of each group of Groups and a cell of the last group must have
   // (a node-weighted Steiner tree, walls and blocked cells left out); Weight
   // per cell is 0 or 1. Infinite when no such set exists.
   // RootDist already holds the distances from Root with Weight when
   // RootDistReady. Nearest: the cost of the walk to the last group alone.
+  // Cap >= 0: when some tree costs no more than Cap, that tree's cost may
+  // be returned instead of the least.
   int32_t SteinerCost(int32_t Root, const std::vector<std::vector<int32_t>>& Groups,
                       const std::vector<uint8_t>& Weight, bool RootDistReady,
-                      int32_t& Nearest);
+                      int32_t& Nearest, int32_t Cap = -1);
   // The fewest weight-1 cells on a walk from Root to one of Targets.
   int32_t NearestCost(int32_t Root, const std::vector<int32_t>& Targets,
                       const std::vector<uint8_t>& Weight);
@@ -278,6 +282,9 @@ class TSearch {
   std::vector<uint32_t> TargetMark;
   uint32_t TargetNow = 0;
   uint64_t TreeTried = 0, TreeHelped = 0;
+  // LowerBound with Above: how often, and how often the cheap trees settled it.
+  static constexpr uint64_t StarTrial = 1000;
+  uint64_t StarTried = 0, StarSettled = 0;
   std::vector<uint8_t> WeightScratch;
   std::vector<int32_t> MustCells;
   // Per cell: the raise and the lower cells (indices into SpecialCells)

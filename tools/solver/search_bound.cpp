@@ -451,7 +451,7 @@ void TSearch::Relax(const std::vector<uint8_t>& Weight, int32_t* Into) {
 
 int32_t TSearch::SteinerCost(int32_t Root, const std::vector<std::vector<int32_t>>& Terms,
                              const std::vector<uint8_t>& Weight, bool RootDistReady,
-                             int32_t& Nearest) {
+                             int32_t& Nearest, int32_t Cap) {
   const size_t K = Terms.size();
   Nearest = Infinite;
   if (K == 0) return 0;
@@ -480,6 +480,20 @@ int32_t TSearch::SteinerCost(int32_t Root, const std::vector<std::vector<int32_t
     int32_t Nearest = Far;
     for (const int32_t i : Terms[j]) Nearest = std::min(Nearest, RootDist[i]);
     if (Nearest >= Far) return Infinite;  // a terminal out of reach
+  }
+  if (Cap >= 0) {
+    // The star of cheapest walks from the root and from each group to one
+    // cell is a tree (its cells counted once at most): if it is cheap
+    // enough, the least tree is too.
+    int64_t Star = Far;
+    const auto Shared = static_cast<int64_t>(K);
+    for (size_t v = 0; v < N; v++) {
+      if (Blocked[v] || RootDist[v] >= Far) continue;
+      int64_t Sum = int64_t{RootDist[v]} - Shared * Weight[v];
+      for (size_t j = 0; j < K; j++) Sum += Table[(size_t{1} << j) * N + v];
+      Star = std::min(Star, Sum);
+    }
+    if (Star <= Cap) return static_cast<int32_t>(Star);
   }
   int32_t Best = Far;
   for (size_t Set = 3; Set <= Full; Set++) {

@@ -234,7 +234,7 @@ int32_t TSearch::Walk(const std::vector<int32_t>& From, TWalk Kind, uint32_t Cle
   return Infinite;
 }
 
-int32_t TSearch::LowerBound(int32_t Start, uint32_t Config, bool WithTree) {
+int32_t TSearch::LowerBound(int32_t Start, uint32_t Config, bool WithTree, int32_t Above) {
   // Cells that an unfired clear cell may still reset: their visits may not
   // last. Stamp holds Clearable for them (and Clearable + 1 for the unfired
   // clear cells themselves, the targets of the hop count below).
@@ -350,13 +350,27 @@ int32_t TSearch::LowerBound(int32_t Start, uint32_t Config, bool WithTree) {
   // The first always holds, and one of the other two must.
   const std::vector<int32_t> Here{Start};
   int32_t Nearest = Infinite;
-  const int32_t Walked = SteinerCost(Start, Terms, WeightLasting, Tree, Nearest);
+  // With Above, the trees may come back as any tree no dearer than what
+  // keeps their part of the bound at Above (Approx): the bound grows with
+  // them, so if it is still no more than Above the least trees give no
+  // more either; if it is more, it is worked out again exactly.
+  bool Approx = false;
+  // Levels where the cheap trees seldom settle it stop trying them.
+  if (StarTried >= StarTrial && StarSettled * 10 < StarTried) Above = -1;
+  if (Above >= 0) StarTried++;
+  const int32_t WalkCap = Above < 0 ? -1 : std::max(Above - Lasting - SureLasting, -1);
+  const int32_t Walked = SteinerCost(Start, Terms, WeightLasting, Tree, Nearest, WalkCap);
   if (Walked == Infinite) return Infinite;  // no unused exit within reach
+  Approx |= Walked <= WalkCap;
   int32_t Bound = Lasting + SureLasting + Walked;
   bool TowardClear = false;
   int32_t IfNoMore = 0, IfLeg = 0, PlanAhead = Infinite;
   if (!Clears.empty()) {
-    const int32_t NoMore = SteinerCost(Start, Terms, WeightAll, false, Nearest);
+    const int32_t NoMoreCap = Above < 0 || Bound > Above
+                                  ? -1
+                                  : std::max(Above - Scratch.VisitCount - SureAll, -1);
+    const int32_t NoMore = SteinerCost(Start, Terms, WeightAll, false, Nearest, NoMoreCap);
+    Approx |= NoMore != Infinite && NoMore <= NoMoreCap;
     const int32_t Leg = Walk(Clears, TWalk::LegVisits, Clearable);
     IfNoMore = NoMore == Infinite ? Infinite : Scratch.VisitCount + SureAll + NoMore;
     IfLeg = Leg == Infinite ? Infinite : Lasting + Leg;
@@ -367,7 +381,13 @@ int32_t TSearch::LowerBound(int32_t Start, uint32_t Config, bool WithTree) {
     // The plans of which clear cells still fire see the heights and the
     // effects to come; they can only raise the bound.
     Bound = std::max(Bound, ClearPlanBound(Config, PlanByCover, IfNoMore, IfLeg, PlanAhead));
-    if (Bound == Infinite) return Infinite;
+    if (Bound == Infinite && !Approx) return Infinite;
+  }
+  if (Approx) {
+    if (Bound > Above) return LowerBound(Start, Config, WithTree, -1);
+    StarSettled++;
+    LastAhead = 0;  // not wanted: the bound is not over Above
+    return Bound;
   }
   // For the order of the queue only: the hops still to go, by way of a clear
   // cell when the bound counts on one.

@@ -676,9 +676,13 @@ TSolution TSearch::Run() {
       const auto Cell = static_cast<int32_t>(KeyOf(Node.Config)[0]);
       int32_t Bound = Top.Bound;
       bool Cut = Top.Large;
+      // Only whether a tree is over Top.Bound matters here (LowerBound's
+      // Above), except while the large tree is on trial: that counts how
+      // often it beats the small one.
+      const int32_t Above = UseLargeTree && LargeTried < LargeTreeTrial ? -1 : Top.Bound;
       if (Top.Rough) {
         TreeTerminals = SmallTreeTerminals;
-        Bound = LowerBound(Cell, Node.Config, true);
+        Bound = LowerBound(Cell, Node.Config, true, Above);
         Cut = TreeCut;
         TreeTried++;
         TreeHelped += Bound > Top.Bound;
@@ -686,7 +690,7 @@ TSolution TSearch::Run() {
       }
       if (Bound <= Top.Bound && Cut && UseLargeTree) {
         TreeTerminals = MaxMarkerTerminals;
-        const int32_t Large = LowerBound(Cell, Node.Config, true);
+        const int32_t Large = LowerBound(Cell, Node.Config, true, Above);
         LargeTried++;
         LargeHelped += Large > Bound;
         if (LargeTried == LargeTreeTrial && LargeHelped == 0) UseLargeTree = false;
