@@ -35,12 +35,14 @@ inline constexpr size_t MaxMarkerTerminals = 6;
 // and how many large trees are tried before a level where none raised a
 // bound is left with the small one.
 inline constexpr size_t SmallTreeTerminals = 3;
-inline constexpr uint64_t LargeTreeTrial = 256;
+inline constexpr uint64_t LargeTreeTrial = 64;
 // After this many trees, the tree is left out if it raised the bound of
 // fewer than one state in 50 taken from the queue.
 inline constexpr uint64_t TreeTrial = 4000;
 // With a time budget, a state is played on to an exit once in this many.
 inline constexpr uint64_t FinishEvery = 1024;
+// Of those, one in this many also goes by way of each clear cell.
+inline constexpr uint64_t ClearFinishEvery = 8;
 
 inline size_t WordsFor(size_t Bits) { return (Bits + 63) / 64; }
 inline bool TestBit(const uint64_t* Words, size_t Bit) {

@@ -148,7 +148,11 @@ void TSearch::FindClearPlans(const std::vector<std::vector<uint32_t>>& Into,
       if (Clear < 0 || !((FiredClears[X] >> Clear) & 1u)) continue;
       Load(X, nullptr);
       // Sets Blocked, MustCells and the terminals (Groups) for X.
-      if (LowerBound(Cell, X, true) == Infinite) continue;
+      // The small tree: there are many such arrangements.
+      TreeTerminals = SmallTreeTerminals;
+      const int32_t Reach = LowerBound(Cell, X, true);
+      TreeTerminals = MaxMarkerTerminals;
+      if (Reach == Infinite) continue;
       for (int Kind = 0; Kind < 2; Kind++) {
         for (const int32_t i : PlainCells) {
           const uint8_t Cover = CoverOf[i];

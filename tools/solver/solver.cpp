@@ -720,15 +720,19 @@ TSolution TSearch::Run() {
       Result.Path = PathTo(Top.Node);
       return Result;
     }
+    const uint64_t Round = Popped / FinishEvery;
     if ((Popped++ % FinishEvery) == 0) {
       // A win in hand matters: with a time budget it is the answer when
       // time runs out, and in any search it lets states merge behind clear
       // cells (Dominated) and children that cannot beat it go unstored.
       // Finish the most promising state by the shortest way out now and
       // then.
-      // Also by way of each clear cell still to fire: a way that lets a
-      // clear wipe what it walked over can be far better than the plain one.
-      for (int32_t Clear = -1; Clear < static_cast<int32_t>(ClearCells.size()); Clear++) {
+      // Also by way of each clear cell still to fire, on the first round
+      // and one in ClearFinishEvery after: a way that lets a clear wipe
+      // what it walked over can be far better than the plain one.
+      const bool ByClears = Round % ClearFinishEvery == 0;
+      const auto Clears = ByClears ? static_cast<int32_t>(ClearCells.size()) : 0;
+      for (int32_t Clear = -1; Clear < Clears; Clear++) {
         const uint32_t Goal = Finish(Top.Node, Clear);
         if (Goal != None && Nodes[Goal].Count < Incumbent) {
           Incumbent = Nodes[Goal].Count;
