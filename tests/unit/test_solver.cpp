@@ -65,6 +65,11 @@ const TKnown Known[] = {
     // shuts and is walked across, and then a clear cell wipes the visits:
     // with fewer visits the piece would have had to take that exit.
     {"shut-then-clear.txt", TVerdict::Won, 1, nullptr},
+    // Every cell of the one way is landed on, more of them than the bound's
+    // tree takes at once, and walled-in plain cells are reached by none: the
+    // tree's sums for those cells must stay in range.
+    {"walled-island.txt", TVerdict::Won, 15,
+     "R+ R+ R+ R+ R+ R+ C+ C+ C+ C+ C+ C+ C+ C+ C- C- C- C- C- C- C- C- R- R- R- R- R- R- C+ C+"},
 };
 
 TEST(Solver, KnownOptima) {
