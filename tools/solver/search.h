@@ -149,7 +149,8 @@ class TSearch {
                  int32_t* Into);
   // Relaxes the table Into (one value per cell) so that no cell's value can
   // be lowered by a walk from another: Into[u] <= Into[v] + Weight[u].
-  void Relax(const std::vector<uint8_t>& Weight, int32_t* Into);
+  // Cells whose least value is over Upto may be left at any value over it.
+  void Relax(const std::vector<uint8_t>& Weight, int32_t* Into, int32_t Upto = Infinite);
   // After phase 1: for each arrangement, the cells that every series of hops
   // from it to an exit entry lands on (Must).
   // Wipes, in Scratch, the visits that a clear cell still to fire on every
@@ -211,7 +212,10 @@ class TSearch {
   bool ShutThenClearKnown = false;
   // The states stored in arrangements where subsets do not stand in, by a
   // hash of arrangement and visits: a state met again there is dropped.
-  std::unordered_multimap<uint64_t, uint32_t> Stored;
+  // Open addressing: node numbers, None where free, at most half full.
+  std::vector<uint32_t> Stored;
+  size_t StoredCount = 0;
+  void Store(uint32_t Node);
   uint64_t HashOf(uint32_t Config, const uint64_t* VisitBits) const;
   bool Repeats(uint32_t Config, const uint64_t* VisitBits) const;
   // Keeps a state that is not Dominated; the kept states of its

@@ -387,7 +387,7 @@ int32_t TSearch::NearestCost(int32_t Root, const std::vector<int32_t>& Targets,
   }
 }
 
-void TSearch::Relax(const std::vector<uint8_t>& Weight, int32_t* Into) {
+void TSearch::Relax(const std::vector<uint8_t>& Weight, int32_t* Into, int32_t Upto) {
   // Level by level: values only grow by 0 or 1 per step, so the cells that
   // start at a value (chained per value) and the ones lowered to it are
   // worked through together, the level growing while it is worked through;
@@ -435,7 +435,7 @@ void TSearch::Relax(const std::vector<uint8_t>& Weight, int32_t* Into) {
         Now[NowSize++] = n;
     }
   };
-  for (int32_t Value = Low;; Value++) {
+  for (int32_t Value = Low; Value <= Upto; Value++) {
     const auto v = static_cast<size_t>(Value - Low);
     if (v < Levels) {
       for (size_t i = LevelStart[v]; i != static_cast<size_t>(N); i = Chain[i])
@@ -485,20 +485,21 @@ int32_t TSearch::SteinerCost(int32_t Root, const std::vector<std::vector<int32_t
     for (const int32_t i : Terms[j]) Nearest = std::min(Nearest, RootDist[i]);
     if (Nearest >= Far) return Infinite;  // a terminal out of reach
   }
-  if (Cap >= 0) {
-    // The star of cheapest walks from the root and from each group to one
-    // cell is a tree (its cells counted once at most): if it is cheap
-    // enough, the least tree is too.
-    int64_t Star = Far;
-    const auto Shared = static_cast<int64_t>(K);
-    for (size_t v = 0; v < N; v++) {
-      if (Blocked[v] || RootDist[v] >= Far) continue;
-      int64_t Sum = int64_t{RootDist[v]} - Shared * Weight[v];
-      for (size_t j = 0; j < K; j++) Sum += Table[(size_t{1} << j) * N + v];
-      Star = std::min(Star, Sum);
-    }
-    if (Star <= Cap) return static_cast<int32_t>(Star);
+  // The star of cheapest walks from the root and from each group to one
+  // cell is a tree (its cells counted once at most): if it is cheap enough,
+  // the least tree is too. Either way no value of the table over the star's
+  // cost can lead to the least tree (merging and relaxing only add to a
+  // value), so the relaxing stops there.
+  int64_t Star = Far;
+  const auto Shared = static_cast<int64_t>(K);
+  for (size_t v = 0; v < N; v++) {
+    if (Blocked[v] || RootDist[v] >= Far) continue;
+    int64_t Sum = int64_t{RootDist[v]} - Shared * Weight[v];
+    for (size_t j = 0; j < K; j++) Sum += Table[(size_t{1} << j) * N + v];
+    Star = std::min(Star, Sum);
   }
+  if (Cap >= 0 && Star <= Cap) return static_cast<int32_t>(Star);
+  const auto Upto = static_cast<int32_t>(std::min<int64_t>(Star, Far));
   int32_t Best = Far;
   for (size_t Set = 3; Set <= Full; Set++) {
     if (std::popcount(Set) < 2) continue;
@@ -525,7 +526,7 @@ int32_t TSearch::SteinerCost(int32_t Root, const std::vector<std::vector<int32_t
         if (Row[v] < Far && RootDist[v] < Far)
           Best = std::min(Best, Row[v] + RootDist[v] - Weight[v]);
     } else {
-      Relax(Weight, Row);
+      Relax(Weight, Row, Upto);
     }
   }
   return Best >= Far ? Infinite : Best;

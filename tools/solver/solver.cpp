@@ -407,12 +407,31 @@ uint64_t TSearch::HashOf(uint32_t Config, const uint64_t* VisitBits) const {
 }
 
 bool TSearch::Repeats(uint32_t Config, const uint64_t* VisitBits) const {
-  const auto [First, Last] = Stored.equal_range(HashOf(Config, VisitBits));
-  for (auto It = First; It != Last; ++It)
-    if (Nodes[It->second].Config == Config &&
-        std::equal(VisitBits, VisitBits + VWords, VisitsOf(It->second)))
+  if (Stored.empty()) return false;
+  const size_t Mask = Stored.size() - 1;
+  for (size_t Slot = HashOf(Config, VisitBits) & Mask; Stored[Slot] != None; Slot = (Slot + 1) & Mask) {
+    const uint32_t Id = Stored[Slot];
+    if (Nodes[Id].Config == Config && std::equal(VisitBits, VisitBits + VWords, VisitsOf(Id)))
       return true;
+  }
   return false;
+}
+
+void TSearch::Store(uint32_t Node) {
+  auto Place = [this](std::vector<uint32_t>& Into, uint32_t Id) {
+    const size_t Mask = Into.size() - 1;
+    size_t Slot = HashOf(Nodes[Id].Config, VisitsOf(Id)) & Mask;
+    while (Into[Slot] != None) Slot = (Slot + 1) & Mask;
+    Into[Slot] = Id;
+  };
+  if ((StoredCount + 1) * 2 > Stored.size()) {
+    std::vector<uint32_t> Bigger(std::max<size_t>(Stored.size() * 2, 1024), None);
+    for (const uint32_t Id : Stored)
+      if (Id != None) Place(Bigger, Id);
+    Stored.swap(Bigger);
+  }
+  Place(Stored, Node);
+  StoredCount++;
 }
 
 TSearch::TStandIn TSearch::Dominated(uint32_t Config, const uint64_t* ChildVisitBits) {
@@ -786,7 +805,7 @@ TSolution TSearch::Run() {
           AddNode(TNode{Child.Config, Top.Node, Depth, Child.Count, Child.Move, false, false}, Bits);
       const TEntry Entry{Child.Bound, Child.Ahead, Depth, Kid, false, true};
       if (!SubsetsDominate(Child.Config, false) || !SubsetsDominate(Child.Config, true))
-        Stored.emplace(HashOf(Child.Config, Bits), Kid);
+        Store(Kid);
       if (Child.Parked) {
         Nodes[Kid].Parked = true;
         Parked.push(Entry);
@@ -814,7 +833,7 @@ uint64_t TSearch::Bytes() const {
                  Of(WipedMasks) + Of(ClearBits) + Of(PlanTable[0]) + Of(PlanTable[1]) +
                  Of(PlanTable[2]) + Of(PlanHops) + Of(FiredClears) + Of(AheadOf);
   if (Kept) Sum += Kept->Bytes();
-  Sum += Stored.size() * (sizeof(std::pair<const uint64_t, uint32_t>) + 2 * sizeof(void*));
+  Sum += Of(Stored);
   return Sum;
 }
 
