@@ -94,10 +94,12 @@ TFont::TFont(const std::string& FileName) {
   }
 }
 
-void TFont::GlyphLift(float Phase) const {
+float TFont::GlyphLiftHeight(float Phase) const {
   const float v = 0.5f * std::cos(0.004f * TotalTime + 0.2f * Phase);
-  glTranslatef(0, std::max(v, 0.0f), 0);
+  return std::max(v, 0.0f);
 }
+
+void TFont::GlyphLift(float Phase) const { glTranslatef(0, GlyphLiftHeight(Phase), 0); }
 
 void TFont::Print(const std::string& Text, float Size, float X, float Y) const {
   glEnable(GL_BLEND);
@@ -105,10 +107,14 @@ void TFont::Print(const std::string& Text, float Size, float X, float Y) const {
   BindTexture(Texture);
   glEnable(GL_TEXTURE_2D);
 
-  glPushMatrix();
-  glTranslatef(X, Y, 0);
-  glScalef(Size / 10, Size / 10, 1);
-  int n = 0;  // characters printed on the current line
+  // The whole text is one batch of squares with their corners worked out
+  // here: the same squares the glyph lists hold, placed where the pen and
+  // the wave put them. One draw instead of one per character keeps the
+  // software renderer from recording a draw (and its state) per glyph.
+  const float Scale = Size / 10;
+  float PenX = 0, PenY = 0;  // in glyph units, from (X, Y)
+  int n = 0;                 // characters printed on the current line
+  glBegin(GL_QUADS);
   for (size_t i = 0; i < Text.size(); i++) {
     const char Ch = Text[i];
     if (Ch == '^') {
@@ -117,7 +123,8 @@ void TFont::Print(const std::string& Text, float Size, float X, float Y) const {
       const char Code = i + 1 < Text.size() ? Text[i + 1] : '\0';
       i++;
       if (Code == 'B') {
-        glTranslatef(-1.2f * n, -1.9f, 0);
+        PenX -= 1.2f * n;
+        PenY -= 1.9f;
         n = 0;
       } else {
         const int32_t Index = Code ? StrToInt(std::string(1, Code)) : 0;
@@ -126,14 +133,25 @@ void TFont::Print(const std::string& Text, float Size, float X, float Y) const {
       continue;
     }
     n++;
-    glPushMatrix();
-    GlyphLift(100 * X + n);
     const char* Found = Ch ? std::strchr(FontChars, Ch) : nullptr;
-    if (Found) glCallList(ListBase + static_cast<GLuint>(Found - FontChars));
-    glPopMatrix();
-    glTranslatef(1.2f, 0, 0);
+    if (Found) {
+      const int k = static_cast<int>(Found - FontChars);
+      const float c = static_cast<float>(k % 8), r = static_cast<float>(k / 8);
+      const float Lift = GlyphLiftHeight(100 * X + n);
+      const float Left = X + Scale * (PenX - 1), Right = X + Scale * (PenX + 1);
+      const float Top = Y + Scale * (PenY + Lift + 1), Bottom = Y + Scale * (PenY + Lift - 1);
+      glTexCoord2f(c / 8, r / 8);
+      glVertex2f(Left, Top);
+      glTexCoord2f((c + 1) / 8, r / 8);
+      glVertex2f(Right, Top);
+      glTexCoord2f((c + 1) / 8, (r + 1) / 8);
+      glVertex2f(Right, Bottom);
+      glTexCoord2f(c / 8, (r + 1) / 8);
+      glVertex2f(Left, Bottom);
+    }
+    PenX += 1.2f;
   }
-  glPopMatrix();
+  glEnd();
 }
 
 }  // namespace quendal

@@ -26,6 +26,9 @@ class TFont {
   // Draws Text with the first glyph centred at (X, Y); a glyph is 0.2 x Size
   // wide. "^0".."^9" pick a colour, "^B" breaks the line.
   void Print(const std::string& Text, float Size, float X, float Y) const;
+  // The wave's lift of the glyph at Phase (never below 0), and the same as a
+  // move of the current matrix.
+  float GlyphLiftHeight(float Phase) const;
   void GlyphLift(float Phase) const;
 };
 
