@@ -37,6 +37,13 @@ void TParticlesEngine::Draw() const {
   glEnable(GL_TEXTURE_2D);
   BindTexture(StarTexture);
   const TViewVolume View = CurrentViewVolume();
+  // Every star of the frame goes into one batch: the billboard's diamond
+  // (corners Scale from the centre along +-U and +-V, as DrawBillboard
+  // draws it) worked out here instead of by a matrix per star, so that the
+  // renderer sees one draw rather than one per star.
+  const TVector& U = BillboardAxisU;
+  const TVector& V = BillboardAxisV;
+  glBegin(GL_QUADS);
   for (const TParticle& P : Items) {
     if (P.Life <= 0 || !P.Cell) continue;
     const TCell& C = *P.Cell;
@@ -51,13 +58,16 @@ void TParticlesEngine::Draw() const {
                    MakeVector(Centre.X + Scale, Centre.Y + Scale, Centre.Z + Scale)))
       continue;
     ApplyColor(ParticleColor(*Map, C, P.Alpha));
-    glPushMatrix();
-    glTranslatef(C.Position.X, C.Position.Y, C.Position.Z + 0.5f);
-    if (P.OnExit) glTranslatef(P.Offset.X, P.Offset.Y, P.Offset.Z);
-    glScalef(Scale, Scale, Scale);
-    DrawBillboard();
-    glPopMatrix();
+    glTexCoord2f(0, 0);
+    glVertex3f(Centre.X + Scale * U.X, Centre.Y + Scale * U.Y, Centre.Z + Scale * U.Z);
+    glTexCoord2f(1, 0);
+    glVertex3f(Centre.X + Scale * V.X, Centre.Y + Scale * V.Y, Centre.Z + Scale * V.Z);
+    glTexCoord2f(1, 1);
+    glVertex3f(Centre.X - Scale * U.X, Centre.Y - Scale * U.Y, Centre.Z - Scale * U.Z);
+    glTexCoord2f(0, 1);
+    glVertex3f(Centre.X - Scale * V.X, Centre.Y - Scale * V.Y, Centre.Z - Scale * V.Z);
   }
+  glEnd();
   glEnable(GL_LIGHTING);
 }
 
