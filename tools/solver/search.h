@@ -329,8 +329,11 @@ class TSearch {
   // reach). Returns 0 when there are no tables for Config.
   // Hops: the fewest hops to an exit entry that fires the clear cells of
   // the S that gave the bound (ties: the fewest hops), or Infinite.
+  // TreeOf (WithTrees): per S, a bound of its own for the ways that fire S.
+  // Chosen: the S that gave the bound.
   int32_t ClearPlanBound(uint32_t Config, const int32_t* ByCover, int32_t IfNoMore,
-                         int32_t IfLeg, int32_t& Hops) const;
+                         int32_t IfLeg, const int32_t* TreeOf, int32_t& Hops,
+                         bool WithTrees = true, size_t* Chosen = nullptr) const;
   static constexpr size_t MaxPlanClears = 4;
   static constexpr uint8_t PlanFar = 255;  // no way to an exit in the plan
   std::vector<uint8_t> PlanTable[3];       // per way of counting; see FindClearPlans
@@ -342,6 +345,18 @@ class TSearch {
   uint32_t PlanCount = 0;                  // arrangements with tables; 0 for none
   size_t PlanSets = 0, PlanSegs = 0;
   int32_t PlanByCover[1 << MaxPlanClears] = {};
+  // LowerBound's tree per plan (see there): its cells' weights, its
+  // terminals (at most PlanMustTerminals of the cells every way lands on,
+  // the plan's clear cells and the exits) and its bound per plan.
+  static constexpr size_t PlanMustTerminals = 3;
+  std::vector<uint8_t> WeightPlan;
+  std::vector<std::vector<int32_t>> PlanTerms;
+  int32_t PlanTreeOf[1 << MaxPlanClears] = {};
+  // After PlanTreeTrial of them, the trees per plan are left out if they
+  // raised fewer than one bound in 50.
+  static constexpr uint64_t PlanTreeTrial = 2000;
+  uint64_t PlanTreeTried = 0, PlanTreeHelped = 0;
+  bool UsePlanTrees = true;
   // --- end of the clear plans
 
   std::vector<TNode> Nodes;

@@ -276,7 +276,8 @@ void TSearch::FindClearPlans(const std::vector<std::vector<uint32_t>>& Into,
 }
 
 int32_t TSearch::ClearPlanBound(uint32_t Config, const int32_t* ByCover, int32_t IfNoMore,
-                                int32_t IfLeg, int32_t& Hops) const {
+                                int32_t IfLeg, const int32_t* TreeOf, int32_t& Hops,
+                                bool WithTrees, size_t* Chosen) const {
   Hops = Infinite;
   if (Config >= PlanCount) return 0;
   const size_t NS = PlanSets, NK = PlanSegs;
@@ -288,7 +289,7 @@ int32_t TSearch::ClearPlanBound(uint32_t Config, const int32_t* ByCover, int32_t
     for (size_t Cover = 0; Cover < NS; Cover++)
       if (!(Cover & S)) Standing += ByCover[Cover];
     const size_t Node = ((static_cast<size_t>(Config) * NS + S) * NK) * 2 + 1;
-    int32_t Here = S == 0 ? IfNoMore : IfLeg;
+    int32_t Here = S == 0 ? IfNoMore : WithTrees ? std::max(IfLeg, TreeOf[S]) : IfLeg;
     for (int Way = 0; Way < 3 && Here != Infinite; Way++) {
       const uint8_t V = PlanTable[Way][Node];
       if (V == PlanFar)
@@ -300,6 +301,7 @@ int32_t TSearch::ClearPlanBound(uint32_t Config, const int32_t* ByCover, int32_t
     const int32_t Away = Far == UINT16_MAX ? Infinite : Far;
     if (Here < Best || (Here == Best && Away < Hops)) {
       Best = Here;
+      if (Chosen) *Chosen = S;
       Hops = Away;
     }
     if (S == 0) break;

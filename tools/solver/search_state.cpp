@@ -50,6 +50,7 @@ bool TSearch::Prepare(TSolution& Result) {
   TargetMark.assign(CellCount, 0);
   WeightLasting.assign(CellCount, 0);
   WeightAll.assign(CellCount, 0);
+  WeightPlan.assign(CellCount, 0);
   for (const int32_t i : SpecialCells) {
     const TCell& C = Base.Cell(i / Cols, i % Cols);
     if (C.Kind != ckClear) continue;
@@ -378,9 +379,58 @@ int32_t TSearch::LowerBound(int32_t Start, uint32_t Config, bool WithTree, int32
     Bound = std::max(Bound, std::min(IfNoMore, IfLeg));
   }
   if (Plans) {
-    // The plans of which clear cells still fire see the heights and the
-    // effects to come; they can only raise the bound.
-    Bound = std::max(Bound, ClearPlanBound(Config, PlanByCover, IfNoMore, IfLeg, PlanAhead));
+    // Per plan S of clear cells still to fire: a way that fires exactly
+    // those lands on each of them and an exit, and a cell that no clear of
+    // S covers keeps its visit to the end once landed on. So the visits of
+    // now outside S's areas, and the fewest new cells outside them on a
+    // connected set over the start, the clear cells of S, some of the cells
+    // every way lands on and an exit, stand at the exit entry.
+    std::fill(std::begin(PlanTreeOf), std::end(PlanTreeOf), 0);
+    // Levels where these trees seldom raise a bound stop paying for them.
+    if (PlanTreeTried >= PlanTreeTrial && PlanTreeHelped * 50 < PlanTreeTried) UsePlanTrees = false;
+    const bool PlanTrees = UsePlanTrees && WithTree && (Above < 0 || Bound <= Above);
+    // Each tree only raises its plan's value, so only the plan that gives
+    // the least needs one: the trees are worked out one at a time, for the
+    // least plan not yet treed, until the least has its tree.
+    size_t Chosen = 0;
+    int32_t WithPlans = ClearPlanBound(Config, PlanByCover, IfNoMore, IfLeg, PlanTreeOf,
+                                       PlanAhead, false, &Chosen);
+    const int32_t Plain = WithPlans;
+    uint32_t Treed = 0;
+    while (PlanTrees && WithPlans != Infinite && Chosen != 0 && !((Treed >> Chosen) & 1u) &&
+           (Above < 0 || WithPlans <= Above)) {
+      const size_t S = Chosen;
+      Treed |= uint32_t{1} << S;
+      int32_t Standing = 0;
+      for (size_t Cover = 0; Cover < PlanSets; Cover++)
+        if (!(Cover & S)) Standing += PlanByCover[Cover];
+      for (const int32_t i : PlainCells) WeightPlan[i] = !At[i]->Visited && !(CoverOf[i] & S);
+      int32_t Sure = 0;
+      for (const int32_t i : MustCells) {
+        Sure += WeightPlan[i];
+        WeightPlan[i] = 0;
+      }
+      PlanTerms.clear();
+      for (size_t t = 0; t + 1 < Terms.size() && t < PlanMustTerminals; t++)
+        PlanTerms.push_back(Terms[t]);
+      for (size_t q = 0; q < ClearCells.size(); q++)
+        if ((S >> q) & 1u) PlanTerms.push_back({ClearCells[q]});
+      PlanTerms.push_back(Terms.back());
+      int32_t Near = 0;
+      const int32_t Cost = SteinerCost(Start, PlanTerms, WeightPlan, false, Near);
+      PlanTreeOf[S] = Cost == Infinite ? Infinite : Standing + Sure + Cost;
+      WithPlans = ClearPlanBound(Config, PlanByCover, IfNoMore, IfLeg, PlanTreeOf, PlanAhead,
+                                 true, &Chosen);
+    }
+    if (Treed) {
+      PlanTreeTried++;
+      const bool Helped = WithPlans > std::max(Bound, Plain);
+      if (Helped) PlanTreeHelped++;
+      // The first state treed is the start's: a level where the trees do
+      // not raise its bound is left without them.
+      if (PlanTreeTried == 1 && !Helped) UsePlanTrees = false;
+    }
+    Bound = std::max(Bound, WithPlans);
     if (Bound == Infinite && !Approx) return Infinite;
   }
   if (Approx) {
