@@ -293,9 +293,9 @@ class TSearch {
   uint64_t StarTried = 0, StarSettled = 0;
   std::vector<uint8_t> WeightScratch;
   std::vector<int32_t> MustCells;
-  // Per cell: the raise and the lower cells (indices into SpecialCells)
-  // whose areas hold it.
-  std::vector<std::vector<int32_t>> RaisersOf, LowerersOf;
+  // Per cell: the lower cells (indices into SpecialCells) whose areas hold
+  // it.
+  std::vector<std::vector<int32_t>> LowerersOf;
   std::vector<TCell*> ScratchCell;  // per cell: its cell in Scratch
   // The raise cells (indices into SpecialCells) and, for each, its cells.
   std::vector<int32_t> RaiseSpecials;

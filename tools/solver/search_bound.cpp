@@ -348,11 +348,6 @@ int32_t TSearch::NearestCost(int32_t Root, const std::vector<int32_t>& Targets,
     std::fill(Seen.begin(), Seen.end(), 0);
     SeenNow = 1;
   }
-  const auto Room = 2 * static_cast<size_t>(CellCount);
-  if (LevelNow.size() < Room) {
-    LevelNow.resize(Room);
-    LevelNext.resize(Room);
-  }
   int32_t* Now = LevelNow.data();
   int32_t* Next = LevelNext.data();
   size_t NowSize = 0, NextSize = 0;
@@ -413,10 +408,6 @@ void TSearch::Relax(const std::vector<uint8_t>& Weight, int32_t* Into, int32_t U
       LevelFill[static_cast<size_t>(i)] = LevelStart[v];  // the next cell of the value
       LevelStart[v] = static_cast<size_t>(i);
     }
-  if (LevelNow.size() < 2 * static_cast<size_t>(N)) {
-    LevelNow.resize(2 * static_cast<size_t>(N));
-    LevelNext.resize(2 * static_cast<size_t>(N));
-  }
   int32_t* Now = LevelNow.data();
   int32_t* Next = LevelNext.data();
   size_t NowSize = 0, NextSize = 0;

@@ -34,16 +34,14 @@ bool TSearch::Prepare(TSolution& Result) {
   }
   for (int32_t i = 0; i < CellCount; i++)
     if (Mutable[i]) MutableCells.push_back(i);
-  RaisersOf.assign(CellCount, {});
   LowerersOf.assign(CellCount, {});
   HeightMax.assign(CellCount, 0);
   for (size_t k = 0; k < SpecialCells.size(); k++) {
     const TCell& C = Base.Cell(SpecialCells[k] / Cols, SpecialCells[k] % Cols);
-    if (C.Kind != ckRaise && C.Kind != ckLower) continue;
-    auto& Of = C.Kind == ckRaise ? RaisersOf : LowerersOf;
+    if (C.Kind != ckLower) continue;
     for (int32_t r = std::max(C.Area.Row1, 0); r <= std::min(C.Area.Row2, Base.RowHigh); r++)
       for (int32_t c = std::max(C.Area.Col1, 0); c <= std::min(C.Area.Col2, Base.ColHigh); c++)
-        Of[r * Cols + c].push_back(static_cast<int32_t>(k));
+        LowerersOf[r * Cols + c].push_back(static_cast<int32_t>(k));
   }
   Blocked.assign(CellCount + 1, 0);
   Blocked[CellCount] = 1;  // where the neighbours off the grid lead
@@ -77,6 +75,10 @@ bool TSearch::Prepare(TSolution& Result) {
   KeyBuf.assign(KeyWords, 0);
   ChildVisits.assign(4 * VWords, 0);
   Stamp.assign(CellCount, 0);
+  // The level lists of the walks (NearestCost, Relax): a cell joins a level
+  // at most twice.
+  LevelNow.assign(2 * static_cast<size_t>(CellCount), 0);
+  LevelNext.assign(2 * static_cast<size_t>(CellCount), 0);
   Seen.assign(CellCount, 0);
   Dist.assign(CellCount, 0);
   Slots.assign(1024, None);
