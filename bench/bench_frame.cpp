@@ -8,7 +8,8 @@
 // step between frames as the main loop runs them. For each scene it prints
 // the median and 95th percentile of the frame time, the same for the clear
 // and swap, and the triangles sent per frame (and those left after clipping)
-// when the driver offers pipeline statistics. The frame of the plain drawing
+// when the driver offers pipeline statistics, with the fragment shader's
+// invocations: which of the two a change saves shows what it gains. The frame of the plain drawing
 // (every cell, face and level sent, nothing skipped: PlainDrawing) is timed
 // in the same blocks, so that what the savings gain shows in one run.
 //
@@ -51,6 +52,7 @@ constexpr int Width = 1024, Height = 768;
 // GL_ARB_pipeline_statistics_query, fetched at run time.
 constexpr GLenum PrimitivesSubmitted = 0x82EF;
 constexpr GLenum ClippingOutputPrimitives = 0x82F7;
+constexpr GLenum FragmentShaderInvocations = 0x82F4;
 constexpr GLenum QueryResult = 0x8866;
 using TGenQueries = void (*)(GLsizei, GLuint*);
 using TBeginQuery = void (*)(GLenum, GLuint);
@@ -176,15 +178,15 @@ int main(int argc, char** argv) {
   ResetTimers();
 
   const bool Statistics = HasStatistics();
-  GLuint Queries[2] = {0, 0};
-  if (Statistics) GenQueries(2, Queries);
+  GLuint Queries[3] = {0, 0, 0};
+  if (Statistics) GenQueries(3, Queries);
 
   const char* Threads = std::getenv("LP_NUM_THREADS");
   std::printf("frame at %d x %d, %s, renderer threads: %s, %d frames per scene\n", Width, Height,
               reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
               Threads ? Threads : "default", Frames);
-  std::printf("%-12s %9s %9s %9s %9s %7s %11s %11s %9s %11s\n", "scene", "median", "p95",
-              "clr+swp", "clr p95", "fps", "triangles", "clipped", "plain", "plain tris");
+  std::printf("%-12s %9s %9s %9s %9s %7s %11s %11s %11s %9s %11s\n", "scene", "median", "p95",
+              "clr+swp", "clr p95", "fps", "triangles", "clipped", "fragments", "plain", "plain tris");
 
   const TScene Scenes[] = {
       {"menu", nullptr, -1, -1},
@@ -199,7 +201,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     for (int i = 0; i < 10; i++) GameFrame(), ClearAndSwap();
-    uint64_t Submitted = 0, Clipped = 0, PlainSubmitted = 0;
+    uint64_t Submitted = 0, Clipped = 0, Fragments = 0, PlainSubmitted = 0;
     if (Statistics) {
       BeginQuery(PrimitivesSubmitted, Queries[0]);
       Frame();
@@ -207,8 +209,12 @@ int main(int argc, char** argv) {
       BeginQuery(ClippingOutputPrimitives, Queries[1]);
       Frame();
       EndQuery(ClippingOutputPrimitives);
+      BeginQuery(FragmentShaderInvocations, Queries[2]);
+      Frame();
+      EndQuery(FragmentShaderInvocations);
       GetQueryObjectui64v(Queries[0], QueryResult, &Submitted);
       GetQueryObjectui64v(Queries[1], QueryResult, &Clipped);
+      GetQueryObjectui64v(Queries[2], QueryResult, &Fragments);
       PlainDrawing = true;
       BeginQuery(PrimitivesSubmitted, Queries[0]);
       Frame();
@@ -243,10 +249,10 @@ int main(int argc, char** argv) {
                 Percentile(Game, 0.95), Percentile(Reference, 0.5), Percentile(Reference, 0.95),
                 1000 / Median);
     if (Statistics)
-      std::printf(" %11llu %11llu", static_cast<unsigned long long>(Submitted),
-                  static_cast<unsigned long long>(Clipped));
+      std::printf(" %11llu %11llu %11llu", static_cast<unsigned long long>(Submitted),
+                  static_cast<unsigned long long>(Clipped), static_cast<unsigned long long>(Fragments));
     else
-      std::printf(" %11s %11s", "n/a", "n/a");
+      std::printf(" %11s %11s %11s", "n/a", "n/a", "n/a");
     std::printf(" %6.2f ms", Percentile(Plain, 0.5));
     if (Statistics)
       std::printf(" %11llu\n", static_cast<unsigned long long>(PlainSubmitted));
