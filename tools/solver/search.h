@@ -39,6 +39,9 @@ inline constexpr uint64_t LargeTreeTrial = 64;
 // After this many trees, the tree is left out if it raised the bound of
 // fewer than one state in 50 taken from the queue.
 inline constexpr uint64_t TreeTrial = 4000;
+// A level where not one of its first trees raised a bound stops paying for
+// them sooner: where they help at all, they help from the start.
+inline constexpr uint64_t TreeFirstTrial = 200;
 // With a time budget, a state is played on to an exit once in this many.
 inline constexpr uint64_t FinishEvery = 1024;
 // Of those, one in this many also goes by way of each clear cell.

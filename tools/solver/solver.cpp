@@ -705,7 +705,9 @@ TSolution TSearch::Run() {
         Cut = TreeCut;
         TreeTried++;
         TreeHelped += Bound > Top.Bound;
-        if (TreeTried == TreeTrial && TreeHelped * 50 < TreeTried) UseTree = false;
+        if ((TreeTried == TreeFirstTrial && TreeHelped == 0) ||
+            (TreeTried == TreeTrial && TreeHelped * 50 < TreeTried))
+          UseTree = false;
       }
       if (Bound <= Top.Bound && Cut && UseLargeTree) {
         TreeTerminals = MaxMarkerTerminals;
