@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "grid_bits.h"
 #include "kept_sets.h"
 #include "solver.h"
 #include "world/e_map.h"
@@ -305,6 +306,9 @@ class TSearch {
   std::vector<std::vector<int32_t>> RaiseAreas;
   std::vector<int32_t> HeightMax;  // per state: a cell's height if every raise over it fired
   std::vector<uint8_t> Blocked;  // per state: a cell no future hop can land on
+  // The grid as bits (when it fits), and the cells not Blocked (set with it).
+  TGridBits Grid;
+  uint64_t OpenBits[TGridBits::MaxWords] = {};
   std::vector<uint8_t> WeightLasting, WeightAll;
   std::vector<int32_t> Table, RootDist;
   std::vector<std::vector<int32_t>> Groups;

@@ -336,6 +336,20 @@ void TSearch::Distances(const std::vector<int32_t>& Sources, const std::vector<u
 
 int32_t TSearch::NearestCost(int32_t Root, const std::vector<int32_t>& Targets,
                              const std::vector<uint8_t>& Weight) {
+  if (Grid.Fits()) {
+    // The same search over the grid's bits, a level's cells at once.
+    const size_t W = Grid.WordCount();
+    uint64_t From[TGridBits::MaxWords] = {}, Free[TGridBits::MaxWords], Paid[TGridBits::MaxWords],
+        Goal[TGridBits::MaxWords] = {};
+    Grid.Pack(Weight.data(), true, Paid);
+    for (size_t w = 0; w < W; w++) {
+      Free[w] = OpenBits[w] & ~Paid[w];
+      Paid[w] &= OpenBits[w];
+    }
+    From[Root / 64] |= uint64_t{1} << (Root % 64);
+    for (const int32_t i : Targets) Goal[i / 64] |= uint64_t{1} << (i % 64);
+    return Grid.Cheapest(From, Weight[Root], Free, Paid, Goal);
+  }
   // A 0-1 breadth-first search, level by level (a level grows while it is
   // worked through, as in Relax), that stops at the first target met: it
   // is the cheapest.

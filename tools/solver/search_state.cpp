@@ -45,6 +45,7 @@ bool TSearch::Prepare(TSolution& Result) {
   }
   Blocked.assign(CellCount + 1, 0);
   Blocked[CellCount] = 1;  // where the neighbours off the grid lead
+  Grid.Reset(Base.RowHigh + 1, Cols);
   TargetMark.assign(CellCount, 0);
   WeightLasting.assign(CellCount, 0);
   WeightAll.assign(CellCount, 0);
@@ -270,6 +271,7 @@ int32_t TSearch::LowerBound(int32_t Start, uint32_t Config, bool WithTree, int32
     Blocked[i] = C.Kind == ckWall || HeightMax[i] < 1 || (ExitsEnd && C.Kind == ckExit && !C.Triggered);
   }
   Blocked[Start] = 0;
+  if (Grid.Fits()) Grid.Pack(Blocked.data(), false, OpenBits);
   int32_t Lasting = 0;
   const bool Plans = Config != None && Config < PlanCount;
   if (Plans) std::fill(std::begin(PlanByCover), std::end(PlanByCover), 0);

@@ -1,0 +1,147 @@
+// The solver's grids of bits: on grids of many shapes (one row, one column,
+// rows as long as a word or longer, rows that straddle words) with random
+// cells, a spread reaches exactly the neighbours of a set and the cheapest
+// walk costs what a plain cell-by-cell search finds.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <random>
+#include <vector>
+
+#include "grid_bits.h"
+
+using quendal::search::TGridBits;
+
+namespace {
+
+struct TShape {
+  int32_t Rows, Cols;
+};
+
+constexpr TShape Shapes[] = {{1, 1},  {1, 70}, {70, 1}, {3, 64},  {2, 65},  {5, 13},
+                             {11, 15}, {8, 8},  {16, 16}, {32, 32}, {7, 100}, {1, 1024}};
+
+bool Has(const std::vector<uint64_t>& S, int32_t i) { return (S[i / 64] >> (i % 64)) & 1u; }
+void Put(std::vector<uint64_t>& S, int32_t i) { S[i / 64] |= uint64_t{1} << (i % 64); }
+
+// The cheapest walk the plain way: a 0-1 search cell by cell.
+int32_t PlainCheapest(const TShape& G, const std::vector<uint64_t>& Start, int32_t StartCost,
+                      const std::vector<uint64_t>& Free, const std::vector<uint64_t>& Paid,
+                      const std::vector<uint64_t>& Target) {
+  const int32_t N = G.Rows * G.Cols;
+  std::vector<int32_t> Cost(N, TGridBits::Unreachable);
+  std::deque<int32_t> Todo;
+  for (int32_t i = 0; i < N; i++)
+    if (Has(Start, i)) {
+      Cost[i] = StartCost;
+      Todo.push_back(i);
+    }
+  int32_t Best = TGridBits::Unreachable;
+  while (!Todo.empty()) {
+    const int32_t i = Todo.front();
+    Todo.pop_front();
+    if (Has(Target, i) && Cost[i] < Best) Best = Cost[i];
+    const int32_t r = i / G.Cols, c = i % G.Cols;
+    const int32_t dR[] = {1, -1, 0, 0}, dC[] = {0, 0, 1, -1};
+    for (int d = 0; d < 4; d++) {
+      const int32_t nr = r + dR[d], nc = c + dC[d];
+      if (nr < 0 || nr >= G.Rows || nc < 0 || nc >= G.Cols) continue;
+      const int32_t n = nr * G.Cols + nc;
+      if (!Has(Free, n) && !Has(Paid, n)) continue;
+      const int32_t Step = Has(Paid, n) ? 1 : 0;
+      if (Cost[i] + Step >= Cost[n]) continue;
+      Cost[n] = Cost[i] + Step;
+      if (Step)
+        Todo.push_back(n);
+      else
+        Todo.push_front(n);
+    }
+  }
+  return Best;
+}
+
+TEST(GridBits, SpreadReachesExactlyTheNeighbours) {
+  std::mt19937 Random(11);
+  for (const TShape& G : Shapes) {
+    TGridBits Bits;
+    Bits.Reset(G.Rows, G.Cols);
+    ASSERT_TRUE(Bits.Fits()) << G.Rows << " x " << G.Cols;
+    const int32_t N = G.Rows * G.Cols;
+    const size_t W = Bits.WordCount();
+    ASSERT_EQ(W, static_cast<size_t>((N + 63) / 64));
+    for (int Round = 0; Round < 20; Round++) {
+      std::vector<uint64_t> From(W, 0), Into(W, ~uint64_t{0}), Want(W, 0);
+      const int32_t Percent = Round % 2 ? 5 : 50;
+      for (int32_t i = 0; i < N; i++)
+        if (std::uniform_int_distribution<int32_t>(0, 99)(Random) < Percent) Put(From, i);
+      for (int32_t i = 0; i < N; i++) {
+        const int32_t r = i / G.Cols, c = i % G.Cols;
+        const bool Near = (r > 0 && Has(From, i - G.Cols)) || (r + 1 < G.Rows && Has(From, i + G.Cols)) ||
+                          (c > 0 && Has(From, i - 1)) || (c + 1 < G.Cols && Has(From, i + 1));
+        if (Near) Put(Want, i);
+      }
+      Bits.Spread(From.data(), Into.data());
+      EXPECT_EQ(Into, Want) << G.Rows << " x " << G.Cols << ", round " << Round;
+    }
+  }
+}
+
+TEST(GridBits, CheapestWalkCostsWhatAPlainSearchFinds) {
+  std::mt19937 Random(5);
+  auto Pick = [&Random](int32_t High) { return std::uniform_int_distribution<int32_t>(0, High)(Random); };
+  int32_t Reached = 0, Missed = 0;
+  for (const TShape& G : Shapes) {
+    TGridBits Bits;
+    Bits.Reset(G.Rows, G.Cols);
+    const int32_t N = G.Rows * G.Cols;
+    const size_t W = Bits.WordCount();
+    for (int Round = 0; Round < 40; Round++) {
+      // Walls from none to many, free cells from none to most.
+      const int32_t WallPercent = Pick(40), FreePercent = Pick(90);
+      std::vector<uint64_t> Start(W, 0), Free(W, 0), Paid(W, 0), Target(W, 0);
+      for (int32_t i = 0; i < N; i++) {
+        if (Pick(99) < WallPercent) continue;
+        Put(Pick(99) < FreePercent ? Free : Paid, i);
+      }
+      for (int k = Pick(2) + 1; k-- > 0;) Put(Start, Pick(N - 1));
+      for (int k = Pick(3) + 1; k-- > 0;) Put(Target, Pick(N - 1));
+      const int32_t StartCost = Pick(1);
+      const int32_t Want = PlainCheapest(G, Start, StartCost, Free, Paid, Target);
+      EXPECT_EQ(Bits.Cheapest(Start.data(), StartCost, Free.data(), Paid.data(), Target.data()), Want)
+          << G.Rows << " x " << G.Cols << ", round " << Round;
+      (Want == TGridBits::Unreachable ? Missed : Reached)++;
+    }
+  }
+  // Both outcomes were tried, and walks that cost something.
+  EXPECT_GT(Reached, 100);
+  EXPECT_GT(Missed, 20);
+}
+
+TEST(GridBits, PackTakesTheCellsOfAFlag) {
+  std::mt19937 Random(3);
+  for (const TShape& G : Shapes) {
+    TGridBits Bits;
+    Bits.Reset(G.Rows, G.Cols);
+    const int32_t N = G.Rows * G.Cols;
+    const size_t W = Bits.WordCount();
+    for (const bool Set : {true, false}) {
+      std::vector<uint8_t> Flags(N);
+      for (uint8_t& F : Flags) F = static_cast<uint8_t>(Random() % 2);
+      std::vector<uint64_t> Want(W, 0), Into(W, 0);
+      for (int32_t i = 0; i < N; i++)
+        if (Flags[i] == Set) Put(Want, i);
+      Bits.Pack(Flags.data(), Set, Into.data());
+      EXPECT_EQ(Into, Want) << G.Rows << " x " << G.Cols << (Set ? ", set" : ", clear");
+    }
+  }
+}
+
+TEST(GridBits, LargerGridsDoNotFit) {
+  for (const TShape& G : {TShape{33, 32}, TShape{1, 1025}, TShape{0, 5}}) {
+    TGridBits Bits;
+    Bits.Reset(G.Rows, G.Cols);
+    EXPECT_FALSE(Bits.Fits()) << G.Rows << " x " << G.Cols;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,145 @@
+#include "grid_bits.h"
+
+#include <array>
+#include <cstring>
+#include <utility>
+
+namespace quendal::search {
+
+namespace {
+
+// Spread and Cheapest for a grid of exactly W words, so that the word loops
+// unroll and the sets stay in registers.
+template <size_t W>
+inline void SpreadWords(const uint64_t* From, uint64_t* Into, size_t Whole, unsigned Part,
+                        const uint64_t* Inside, const uint64_t* NotFirst, const uint64_t* NotLast) {
+  for (size_t w = 0; w < W; w++) {
+    // Column + 1 (bit i to i + 1) and column - 1 (bit i to i - 1).
+    const uint64_t Right = (From[w] << 1) | (w > 0 ? From[w - 1] >> 63 : 0);
+    const uint64_t Left = (From[w] >> 1) | (w + 1 < W ? From[w + 1] << 63 : 0);
+    // Row + 1 (bit i to i + Cols) and row - 1: shifts by Whole words and Part bits.
+    uint64_t Down = 0, Up = 0;
+    if (w >= Whole) {
+      Down = From[w - Whole] << Part;
+      if (Part && w >= Whole + 1) Down |= From[w - Whole - 1] >> (64 - Part);
+    }
+    if (w + Whole < W) {
+      Up = From[w + Whole] >> Part;
+      if (Part && w + Whole + 1 < W) Up |= From[w + Whole + 1] << (64 - Part);
+    }
+    Into[w] = ((Right & NotFirst[w]) | (Left & NotLast[w]) | Down | Up) & Inside[w];
+  }
+}
+
+template <size_t W>
+int32_t CheapestWords(const uint64_t* Start, int32_t StartCost, const uint64_t* Free,
+                      const uint64_t* Paid, const uint64_t* Target, size_t Whole, unsigned Part,
+                      const uint64_t* Inside, const uint64_t* NotFirst, const uint64_t* NotLast) {
+  // Level by level: Reached holds every cell a walk of cost up to Level
+  // reaches, Grow the cells that just joined it. Free cells next to the
+  // newest join the level until none is left; the paid cells met on the
+  // way (Toll) start the next level.
+  uint64_t Reached[W], Grow[W], Toll[W], Next[W];
+  for (size_t w = 0; w < W; w++) {
+    Reached[w] = Grow[w] = Start[w];
+    Toll[w] = 0;
+  }
+  for (int32_t Level = StartCost;; Level++) {
+    for (;;) {
+      SpreadWords<W>(Grow, Next, Whole, Part, Inside, NotFirst, NotLast);
+      uint64_t Any = 0;
+      for (size_t w = 0; w < W; w++) {
+        Toll[w] |= Next[w] & Paid[w];
+        Grow[w] = Next[w] & Free[w] & ~Reached[w];
+        Reached[w] |= Grow[w];
+        Any |= Grow[w];
+      }
+      if (!Any) break;
+    }
+    uint64_t Met = 0, Any = 0;
+    for (size_t w = 0; w < W; w++) {
+      Met |= Reached[w] & Target[w];
+      Grow[w] = Toll[w] & ~Reached[w];
+      Reached[w] |= Grow[w];
+      Any |= Grow[w];
+      Toll[w] = 0;
+    }
+    if (Met) return Level;
+    if (!Any) return TGridBits::Unreachable;
+  }
+}
+
+using TCheapest = int32_t (*)(const uint64_t*, int32_t, const uint64_t*, const uint64_t*,
+                              const uint64_t*, size_t, unsigned, const uint64_t*, const uint64_t*,
+                              const uint64_t*);
+
+template <size_t... Ws>
+constexpr auto CheapestTable(std::index_sequence<Ws...>) {
+  return std::array<TCheapest, sizeof...(Ws)>{&CheapestWords<Ws + 1>...};
+}
+
+}  // namespace
+
+void TGridBits::Reset(int32_t Rows, int32_t GridCols) {
+  Words = 0;
+  Cols = GridCols;
+  if (Rows <= 0 || Cols <= 0) return;
+  const int64_t Count = int64_t{Rows} * Cols;
+  if (Count > static_cast<int64_t>(MaxWords * 64)) return;
+  Words = static_cast<size_t>((Count + 63) / 64);
+  Cells = static_cast<int32_t>(Count);
+  for (size_t w = 0; w < MaxWords; w++) Inside[w] = NotFirst[w] = NotLast[w] = 0;
+  for (int64_t i = 0; i < Count; i++) {
+    const uint64_t Bit = uint64_t{1} << (i % 64);
+    Inside[i / 64] |= Bit;
+    if (i % Cols != 0) NotFirst[i / 64] |= Bit;
+    if (i % Cols != Cols - 1) NotLast[i / 64] |= Bit;
+  }
+}
+
+void TGridBits::Spread(const uint64_t* From, uint64_t* Into) const {
+  const size_t Whole = static_cast<size_t>(Cols) / 64;
+  const auto Part = static_cast<unsigned>(Cols) % 64;
+  for (size_t w = 0; w < Words; w++) {
+    const uint64_t Right = (From[w] << 1) | (w > 0 ? From[w - 1] >> 63 : 0);
+    const uint64_t Left = (From[w] >> 1) | (w + 1 < Words ? From[w + 1] << 63 : 0);
+    uint64_t Down = 0, Up = 0;
+    if (w >= Whole) {
+      Down = From[w - Whole] << Part;
+      if (Part && w >= Whole + 1) Down |= From[w - Whole - 1] >> (64 - Part);
+    }
+    if (w + Whole < Words) {
+      Up = From[w + Whole] >> Part;
+      if (Part && w + Whole + 1 < Words) Up |= From[w + Whole + 1] << (64 - Part);
+    }
+    Into[w] = ((Right & NotFirst[w]) | (Left & NotLast[w]) | Down | Up) & Inside[w];
+  }
+}
+
+int32_t TGridBits::Cheapest(const uint64_t* Start, int32_t StartCost, const uint64_t* Free,
+                            const uint64_t* Paid, const uint64_t* Target) const {
+  static constexpr auto Table = CheapestTable(std::make_index_sequence<MaxWords>());
+  return Table[Words - 1](Start, StartCost, Free, Paid, Target, static_cast<size_t>(Cols) / 64,
+                          static_cast<unsigned>(Cols) % 64, Inside, NotFirst, NotLast);
+}
+
+void TGridBits::Pack(const uint8_t* Flags, bool Set, uint64_t* Into) const {
+  // Eight flags (each 0 or 1) at a time: the multiplier moves byte k's low
+  // bit to bit 56 + k, each product term to a bit of its own (no carries).
+  const size_t Count = static_cast<size_t>(Cells);
+  const uint64_t Flip = Set ? 0 : ~uint64_t{0};
+  for (size_t w = 0; w < Words; w++) {
+    uint64_t Bits = 0;
+    const size_t First = w * 64;
+    size_t i = First;
+    for (; i + 8 <= Count && i < First + 64; i += 8) {
+      uint64_t Eight;
+      std::memcpy(&Eight, Flags + i, 8);
+      Bits |= ((Eight * 0x0102040810204080ull) >> 56) << (i - First);
+    }
+    for (; i < Count && i < First + 64; i++) Bits |= uint64_t{Flags[i] != 0} << (i - First);
+    Into[w] = (Bits ^ Flip) & Inside[w];
+  }
+}
+
+}  // namespace quendal::search
