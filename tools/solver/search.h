@@ -376,6 +376,8 @@ class TSearch {
   std::deque<int32_t> Open;
   std::vector<int32_t> ClearSources;
   int32_t LastAhead = 0;
+  // LowerBound for a parked state: only the ways on that fire a clear cell.
+  bool ClearsOnly = false;
   uint64_t Work = 0;  // cells walked over by hops played so far
   // Seconds ran out; the clock is read once every 256 calls.
   bool OutOfTime();

@@ -374,7 +374,11 @@ int32_t TSearch::LowerBound(int32_t Start, uint32_t Config, bool WithTree, int32
     const int32_t NoMoreCap = Above < 0 || Bound > Above
                                   ? -1
                                   : std::max(Above - Scratch.VisitCount - SureAll, -1);
-    const int32_t NoMore = SteinerCost(Start, Terms, WeightAll, false, Nearest, NoMoreCap);
+    // A parked state can only beat the one standing in for it by way of a
+    // clear cell: on every way that fires none, the smaller set's count is
+    // no higher at each exit entry. Those ways are left out of its bound.
+    const int32_t NoMore =
+        ClearsOnly ? Infinite : SteinerCost(Start, Terms, WeightAll, false, Nearest, NoMoreCap);
     Approx |= NoMore != Infinite && NoMore <= NoMoreCap;
     const int32_t Leg = Walk(Clears, TWalk::LegVisits, Clearable);
     IfNoMore = NoMore == Infinite ? Infinite : Scratch.VisitCount + SureAll + NoMore;

@@ -187,7 +187,9 @@ int TSearch::Expand(uint32_t NodeIndex, TChild* Children) {
       if (Repeats(Child.Config, Bits)) continue;
       Child.Parked = true;
     }
+    ClearsOnly = Child.Parked;
     Child.Bound = LowerBound(Next, Child.Config, false);
+    ClearsOnly = false;
     if (Child.Bound == Infinite) continue;
     Child.Ahead = LastAhead;
     Child.GoesOn = true;
@@ -244,7 +246,9 @@ int TSearch::ExpandKnown(uint32_t NodeIndex, TChild* Children) {
       Child.Parked = true;
     }
     Load(To, Bits);
+    ClearsOnly = Child.Parked;
     Child.Bound = LowerBound(Next, To, false);
+    ClearsOnly = false;
     if (Child.Bound == Infinite) continue;
     Child.Ahead = LastAhead;
     Child.GoesOn = true;
