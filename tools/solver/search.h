@@ -311,6 +311,7 @@ class TSearch {
   uint64_t OpenBits[TGridBits::MaxWords] = {};
   std::vector<uint8_t> WeightLasting, WeightAll;
   std::vector<int32_t> Table, RootDist;
+  std::vector<int32_t> WideWeight;  // SteinerCost: the weights as 32-bit values
   std::vector<std::vector<int32_t>> Groups;
   // Relax's work lists; Neighbours: per cell its four neighbours, CellCount
   // off the grid, a cell that is always Blocked (set by Prepare).

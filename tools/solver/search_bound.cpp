@@ -3,6 +3,7 @@
 // and an exit (a Steiner tree over the cells, by subsets of terminals).
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <deque>
 
 #include "search.h"
@@ -15,6 +16,26 @@ constexpr int32_t Far = Infinite / 4;  // "unreachable" in the tables, safe to a
 
 constexpr int32_t dR[] = {1, 0, -1, 0};
 constexpr int32_t dC[] = {0, 1, 0, -1};
+
+// Row[v] = min(Row[v], A[v] + B[v] - Step[v]) for every cell, four cells
+// at a time in the lanes of a vector.
+using TLanes = int32_t __attribute__((vector_size(16)));
+
+void LowerBySplit(int32_t* Row, const int32_t* A, const int32_t* B, const int32_t* Step, size_t N) {
+  size_t v = 0;
+  for (; v + 4 <= N; v += 4) {
+    TLanes a, b, r, w;
+    std::memcpy(&a, A + v, sizeof a);
+    std::memcpy(&b, B + v, sizeof b);
+    std::memcpy(&r, Row + v, sizeof r);
+    std::memcpy(&w, Step + v, sizeof w);
+    const TLanes Sum = a + b - w;
+    const TLanes Less = Sum < r;  // all ones where the sum is lower
+    r = (Sum & Less) | (r & ~Less);
+    std::memcpy(Row + v, &r, sizeof r);
+  }
+  for (; v < N; v++) Row[v] = std::min(Row[v], A[v] + B[v] - Step[v]);
+}
 
 }  // namespace
 
@@ -485,6 +506,7 @@ int32_t TSearch::SteinerCost(int32_t Root, const std::vector<std::vector<int32_t
   // and a cell of each group in Set.
   const size_t Full = (size_t{1} << K) - 1;
   Table.resize((Full + 1) * N);
+  WideWeight.assign(Weight.begin(), Weight.end());
   for (size_t j = 0; j < K; j++) {
     int32_t* Row = &Table[(size_t{1} << j) * N];
     Distances(Terms[j], Weight, Row);
@@ -518,12 +540,12 @@ int32_t TSearch::SteinerCost(int32_t Root, const std::vector<std::vector<int32_t
     // unreachable values stays in range and is cut back to Far after, so
     // that sums over many groups cannot overflow.
     std::fill(Row, Row + N, Far);
-    const uint8_t* Step = Weight.data();
+    const int32_t* Step = WideWeight.data();
     for (size_t Part = (Set - 1) & Set; Part; Part = (Part - 1) & Set) {
       if (!(Part & Low)) continue;
       const int32_t* A = &Table[Part * N];
       const int32_t* B = &Table[(Set ^ Part) * N];
-      for (size_t v = 0; v < N; v++) Row[v] = std::min(Row[v], A[v] + B[v] - Step[v]);
+      LowerBySplit(Row, A, B, Step, N);
     }
     for (size_t v = 0; v < N; v++)
       if (Blocked[v] || Row[v] > Far) Row[v] = Far;
