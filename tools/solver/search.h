@@ -306,6 +306,10 @@ class TSearch {
   std::vector<std::vector<int32_t>> RaiseAreas;
   std::vector<int32_t> HeightMax;  // per state: a cell's height if every raise over it fired
   std::vector<uint8_t> Blocked;  // per state: a cell no future hop can land on
+  // The cells whose height or Blocked can change, and the cell LowerBound
+  // last unblocked as its start (-1 for none).
+  std::vector<int32_t> ChangingCells;
+  int32_t BlockedStart = -1;
   // The grid as bits (when it fits), and the cells not Blocked (set with it).
   TGridBits Grid;
   uint64_t OpenBits[TGridBits::MaxWords] = {};

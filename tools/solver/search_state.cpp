@@ -45,6 +45,13 @@ bool TSearch::Prepare(TSolution& Result) {
   }
   Blocked.assign(CellCount + 1, 0);
   Blocked[CellCount] = 1;  // where the neighbours off the grid lead
+  // The heights and blocked cells that LowerBound does not work out again.
+  for (int32_t i = 0; i < CellCount; i++) {
+    const TCell& C = Base.Cell(i / Cols, i % Cols);
+    HeightMax[i] = C.Height;
+    Blocked[i] = C.Kind == ckWall || C.Height < 1;
+    if (Mutable[i] || C.Kind == ckExit) ChangingCells.push_back(i);
+  }
   Grid.Reset(Base.RowHigh + 1, Cols);
   TargetMark.assign(CellCount, 0);
   WeightLasting.assign(CellCount, 0);
@@ -261,16 +268,22 @@ int32_t TSearch::LowerBound(int32_t Start, uint32_t Config, bool WithTree, int32
   // that can stand high enough (the exit group below). While one is left, a
   // way may go through an exit that shuts (over the limit) and win later
   // with fewer visits, after the clear: the walks may cross exits then.
+  // Only the cells that raise and lower cells reach change height, and only
+  // those and the exits change whether they are blocked; the others keep
+  // what Prepare set, but for the start of the last call, set back here.
   const bool ExitsEnd = Clears.empty();
-  for (int32_t i = 0; i < CellCount; i++) HeightMax[i] = At[i]->Height;
+  for (const int32_t i : MutableCells) HeightMax[i] = At[i]->Height;
   for (size_t r = 0; r < RaiseSpecials.size(); r++)
     if (!At[SpecialCells[RaiseSpecials[r]]]->Triggered)
       for (const int32_t i : RaiseAreas[r]) HeightMax[i]++;
-  for (int32_t i = 0; i < CellCount; i++) {
+  auto Block = [&](int32_t i) {
     const TCell& C = *At[i];
     Blocked[i] = C.Kind == ckWall || HeightMax[i] < 1 || (ExitsEnd && C.Kind == ckExit && !C.Triggered);
-  }
+  };
+  if (BlockedStart >= 0) Block(BlockedStart);
+  for (const int32_t i : ChangingCells) Block(i);
   Blocked[Start] = 0;
+  BlockedStart = Start;
   if (Grid.Fits()) Grid.Pack(Blocked.data(), false, OpenBits);
   int32_t Lasting = 0;
   const bool Plans = Config != None && Config < PlanCount;
@@ -292,8 +305,11 @@ int32_t TSearch::LowerBound(int32_t Start, uint32_t Config, bool WithTree, int32
   MustCells.clear();
   if (MustKnown && Config != None && Config < MustCount) {
     const uint64_t* Needed = &Must[static_cast<size_t>(Config) * MWords];
-    for (size_t k = 0; k < Watched.size(); k++)
-      if (TestBit(Needed, k) && !Blocked[Watched[k]]) MustCells.push_back(Watched[k]);
+    for (size_t w = 0; w < MWords; w++)
+      for (uint64_t Bits = Needed[w]; Bits; Bits &= Bits - 1) {
+        const size_t k = w * 64 + static_cast<size_t>(__builtin_ctzll(Bits));
+        if (k < Watched.size() && !Blocked[Watched[k]]) MustCells.push_back(Watched[k]);
+      }
   }
   int32_t SureLasting = 0, SureAll = 0;
   for (const int32_t i : MustCells) {
