@@ -1,7 +1,8 @@
 // The solver's grids of bits: on grids of many shapes (one row, one column,
 // rows as long as a word or longer, rows that straddle words) with random
-// cells, a spread reaches exactly the neighbours of a set and the cheapest
-// walk costs what a plain cell-by-cell search finds.
+// cells, a spread reaches exactly the neighbours of a set, the cheapest
+// walk costs what a plain cell-by-cell search finds and relaxing gives the
+// least values that repeated plain relaxing gives.
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -115,6 +116,69 @@ TEST(GridBits, CheapestWalkCostsWhatAPlainSearchFinds) {
   // Both outcomes were tried, and walks that cost something.
   EXPECT_GT(Reached, 100);
   EXPECT_GT(Missed, 20);
+}
+
+// The least values the plain way: each cell keeps the least of its own
+// value and a neighbour's plus its step (walls take no step).
+std::vector<int32_t> PlainRelax(const TShape& G, std::vector<int32_t> Into,
+                                const std::vector<uint64_t>& Free, const std::vector<uint64_t>& Paid) {
+  const int32_t N = G.Rows * G.Cols;
+  for (bool Changed = true; Changed;) {
+    Changed = false;
+    for (int32_t i = 0; i < N; i++) {
+      if (!Has(Free, i) && !Has(Paid, i)) continue;
+      const int32_t r = i / G.Cols, c = i % G.Cols;
+      const int32_t Near[] = {r > 0 ? i - G.Cols : -1, r + 1 < G.Rows ? i + G.Cols : -1,
+                              c > 0 ? i - 1 : -1, c + 1 < G.Cols ? i + 1 : -1};
+      for (const int32_t n : Near)
+        if (n >= 0 && Into[n] + (Has(Paid, i) ? 1 : 0) < Into[i]) {
+          Into[i] = Into[n] + (Has(Paid, i) ? 1 : 0);
+          Changed = true;
+        }
+    }
+  }
+  return Into;
+}
+
+TEST(GridBits, RelaxGivesTheLeastValuesUpToItsLimit) {
+  constexpr int32_t Far = 1 << 28;
+  std::mt19937 Random(17);
+  auto Pick = [&Random](int32_t High) { return std::uniform_int_distribution<int32_t>(0, High)(Random); };
+  int32_t Cut = 0;
+  for (const TShape& G : Shapes) {
+    if (G.Rows * G.Cols > 300) continue;  // the plain relaxing is slow
+    TGridBits Bits;
+    Bits.Reset(G.Rows, G.Cols);
+    const int32_t N = G.Rows * G.Cols;
+    const size_t W = Bits.WordCount();
+    std::vector<uint64_t> Seeds;
+    for (int Round = 0; Round < 30; Round++) {
+      const int32_t WallPercent = Pick(30), FreePercent = Pick(80);
+      std::vector<uint64_t> Free(W, 0), Paid(W, 0);
+      for (int32_t i = 0; i < N; i++) {
+        if (Pick(99) < WallPercent) continue;
+        Put(Pick(99) < FreePercent ? Free : Paid, i);
+      }
+      // Starting values: mostly none, some small, walls included.
+      std::vector<int32_t> Start(N, Far);
+      for (int32_t& v : Start)
+        if (Pick(9) == 0) v = Pick(12);
+      const std::vector<int32_t> Least = PlainRelax(G, Start, Free, Paid);
+      for (const int32_t Upto : {Far, 3, 8}) {
+        std::vector<int32_t> Into = Start;
+        Bits.Relax(Into.data(), Free.data(), Paid.data(), Upto, Far, Seeds);
+        for (int32_t i = 0; i < N; i++) {
+          if (Least[i] <= Upto) {
+            ASSERT_EQ(Into[i], Least[i]) << G.Rows << " x " << G.Cols << ", round " << Round << ", cell " << i;
+          } else {
+            ASSERT_EQ(Into[i], Start[i]) << G.Rows << " x " << G.Cols << ", round " << Round << ", cell " << i;
+            Cut += Start[i] != Far || Least[i] != Far;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(Cut, 100);  // the limit left values standing
 }
 
 TEST(GridBits, PackTakesTheCellsOfAFlag) {

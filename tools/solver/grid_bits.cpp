@@ -1,5 +1,6 @@
 #include "grid_bits.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <utility>
@@ -13,6 +14,18 @@ namespace {
 template <size_t W>
 inline void SpreadWords(const uint64_t* From, uint64_t* Into, size_t Whole, unsigned Part,
                         const uint64_t* Inside, const uint64_t* NotFirst, const uint64_t* NotLast) {
+  if (Whole == 0) {
+    // Rows shorter than a word (Part is then 1 to 63): every shift takes
+    // from this word and the one next to it.
+    for (size_t w = 0; w < W; w++) {
+      const uint64_t Right = (From[w] << 1) | (w > 0 ? From[w - 1] >> 63 : 0);
+      const uint64_t Left = (From[w] >> 1) | (w + 1 < W ? From[w + 1] << 63 : 0);
+      const uint64_t Down = (From[w] << Part) | (w > 0 ? From[w - 1] >> (64 - Part) : 0);
+      const uint64_t Up = (From[w] >> Part) | (w + 1 < W ? From[w + 1] << (64 - Part) : 0);
+      Into[w] = ((Right & NotFirst[w]) | (Left & NotLast[w]) | Down | Up) & Inside[w];
+    }
+    return;
+  }
   for (size_t w = 0; w < W; w++) {
     // Column + 1 (bit i to i + 1) and column - 1 (bit i to i - 1).
     const uint64_t Right = (From[w] << 1) | (w > 0 ? From[w - 1] >> 63 : 0);
@@ -69,6 +82,67 @@ int32_t CheapestWords(const uint64_t* Start, int32_t StartCost, const uint64_t* 
   }
 }
 
+template <size_t W>
+void RelaxWords(int32_t* Into, int32_t N, const uint64_t* Free, const uint64_t* Paid, int32_t Upto,
+                int32_t Far, std::vector<uint64_t>& Seeds, size_t Whole, unsigned Part,
+                const uint64_t* Inside, const uint64_t* NotFirst, const uint64_t* NotLast) {
+  int32_t Low = Far, High = -1;
+  for (int32_t i = 0; i < N; i++) {
+    const int32_t v = Into[i];
+    Low = std::min(Low, v);
+    High = std::max(High, v < Far ? v : -1);
+  }
+  if (High < 0) return;
+  // Seeds: per value up to Upto, the cells that start at it.
+  const int32_t Top = std::min(High, Upto);
+  const auto Levels = static_cast<size_t>(Top < Low ? 0 : Top - Low + 1);
+  Seeds.assign(Levels * W, 0);
+  for (int32_t i = 0; i < N; i++)
+    if (Into[i] <= Top) Seeds[static_cast<size_t>(Into[i] - Low) * W + i / 64] |= uint64_t{1} << (i % 64);
+  // Level by level as in CheapestWords: the cells that reach a value join
+  // it, their free neighbours with them, their paid ones the next value.
+  uint64_t Reached[W] = {}, Toll[W] = {}, Level[W], Grow[W], Next[W];
+  for (int32_t Value = Low; Value <= Upto; Value++) {
+    const auto v = static_cast<size_t>(Value - Low);
+    uint64_t Any = 0;
+    for (size_t w = 0; w < W; w++) {
+      const uint64_t Seed = v < Levels ? Seeds[v * W + w] : 0;
+      Level[w] = Grow[w] = (Seed | Toll[w]) & ~Reached[w];
+      Reached[w] |= Level[w];
+      Any |= Level[w];
+    }
+    if (!Any) {
+      if (v >= Levels) return;  // nothing starts or arrives at a higher value
+      continue;
+    }
+    for (;;) {
+      SpreadWords<W>(Grow, Next, Whole, Part, Inside, NotFirst, NotLast);
+      uint64_t More = 0;
+      for (size_t w = 0; w < W; w++) {
+        Grow[w] = Next[w] & Free[w] & ~Reached[w];
+        Reached[w] |= Grow[w];
+        Level[w] |= Grow[w];
+        More |= Grow[w];
+      }
+      if (!More) break;
+    }
+    for (size_t w = 0; w < W; w++)
+      for (uint64_t Bits = Level[w]; Bits; Bits &= Bits - 1)
+        Into[w * 64 + static_cast<size_t>(__builtin_ctzll(Bits))] = Value;
+    SpreadWords<W>(Level, Next, Whole, Part, Inside, NotFirst, NotLast);
+    for (size_t w = 0; w < W; w++) Toll[w] = Next[w] & Paid[w] & ~Reached[w];
+  }
+}
+
+using TRelax = void (*)(int32_t*, int32_t, const uint64_t*, const uint64_t*, int32_t, int32_t,
+                        std::vector<uint64_t>&, size_t, unsigned, const uint64_t*, const uint64_t*,
+                        const uint64_t*);
+
+template <size_t... Ws>
+constexpr auto RelaxTable(std::index_sequence<Ws...>) {
+  return std::array<TRelax, sizeof...(Ws)>{&RelaxWords<Ws + 1>...};
+}
+
 using TCheapest = int32_t (*)(const uint64_t*, int32_t, const uint64_t*, const uint64_t*,
                               const uint64_t*, size_t, unsigned, const uint64_t*, const uint64_t*,
                               const uint64_t*);
@@ -121,6 +195,13 @@ int32_t TGridBits::Cheapest(const uint64_t* Start, int32_t StartCost, const uint
   static constexpr auto Table = CheapestTable(std::make_index_sequence<MaxWords>());
   return Table[Words - 1](Start, StartCost, Free, Paid, Target, static_cast<size_t>(Cols) / 64,
                           static_cast<unsigned>(Cols) % 64, Inside, NotFirst, NotLast);
+}
+
+void TGridBits::Relax(int32_t* Into, const uint64_t* Free, const uint64_t* Paid, int32_t Upto,
+                      int32_t Far, std::vector<uint64_t>& Seeds) const {
+  static constexpr auto Table = RelaxTable(std::make_index_sequence<MaxWords>());
+  Table[Words - 1](Into, Cells, Free, Paid, Upto, Far, Seeds, static_cast<size_t>(Cols) / 64,
+                   static_cast<unsigned>(Cols) % 64, Inside, NotFirst, NotLast);
 }
 
 void TGridBits::Pack(const uint8_t* Flags, bool Set, uint64_t* Into) const {

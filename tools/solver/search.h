@@ -313,6 +313,7 @@ class TSearch {
   // The grid as bits (when it fits), and the cells not Blocked (set with it).
   TGridBits Grid;
   uint64_t OpenBits[TGridBits::MaxWords] = {};
+  std::vector<uint64_t> RelaxSeeds;  // TGridBits::Relax's work space
   std::vector<uint8_t> WeightLasting, WeightAll;
   std::vector<int32_t> Table, RootDist;
   std::vector<int32_t> WideWeight;  // SteinerCost: the weights as 32-bit values

@@ -420,6 +420,17 @@ int32_t TSearch::NearestCost(int32_t Root, const std::vector<int32_t>& Targets,
 }
 
 void TSearch::Relax(const std::vector<uint8_t>& Weight, int32_t* Into, int32_t Upto) {
+  if (Grid.Fits()) {
+    // The same over the grid's bits, a value's cells at once.
+    uint64_t Free[TGridBits::MaxWords], Paid[TGridBits::MaxWords];
+    Grid.Pack(Weight.data(), true, Paid);
+    for (size_t w = 0; w < Grid.WordCount(); w++) {
+      Free[w] = OpenBits[w] & ~Paid[w];
+      Paid[w] &= OpenBits[w];
+    }
+    Grid.Relax(Into, Free, Paid, Upto, Far, RelaxSeeds);
+    return;
+  }
   // Level by level: values only grow by 0 or 1 per step, so the cells that
   // start at a value (chained per value) and the ones lowered to it are
   // worked through together, the level growing while it is worked through;
