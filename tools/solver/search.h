@@ -315,6 +315,7 @@ class TSearch {
   uint64_t OpenBits[TGridBits::MaxWords] = {};
   std::vector<uint64_t> RelaxSeeds;  // TGridBits::Relax's work space
   std::vector<uint8_t> WeightLasting, WeightAll;
+  std::vector<uint8_t> WeightLeg;  // per plain cell: a new visit on the last leg (TWalk::LegVisits)
   std::vector<int32_t> Table, RootDist;
   std::vector<int32_t> WideWeight;  // SteinerCost: the weights as 32-bit values
   std::vector<std::vector<int32_t>> Groups;

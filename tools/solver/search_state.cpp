@@ -56,6 +56,7 @@ bool TSearch::Prepare(TSolution& Result) {
   TargetMark.assign(CellCount, 0);
   WeightLasting.assign(CellCount, 0);
   WeightAll.assign(CellCount, 0);
+  WeightLeg.assign(CellCount, 0);
   WeightPlan.assign(CellCount, 0);
   for (const int32_t i : SpecialCells) {
     const TCell& C = Base.Cell(i / Cols, i % Cols);
@@ -191,6 +192,34 @@ uint32_t TSearch::FindOrAddConfig(bool& Added) {
 }
 
 int32_t TSearch::Walk(const std::vector<int32_t>& From, TWalk Kind, uint32_t Clearable) {
+  if (Grid.Fits() && Kind != TWalk::LastingVisits && Kind != TWalk::AllVisits) {
+    // The same search over the grid's bits. An unused exit can be stepped
+    // on if it can stand high enough, blocked or not.
+    uint64_t Start[TGridBits::MaxWords] = {}, Free[TGridBits::MaxWords] = {},
+             Paid[TGridBits::MaxWords] = {}, Goal[TGridBits::MaxWords] = {},
+             Open[TGridBits::MaxWords];
+    const size_t W = Grid.WordCount();
+    auto Put = [](uint64_t* Bits, int32_t i) { Bits[i / 64] |= uint64_t{1} << (i % 64); };
+    for (const int32_t i : From) Put(Start, i);
+    std::copy(OpenBits, OpenBits + W, Open);
+    for (const int32_t e : ExitIndex) {
+      if (ScratchCell[e]->Triggered) continue;
+      if (Kind != TWalk::HopsToClear) Put(Goal, e);
+      if (HeightMax[e] >= 1) Put(Open, e);
+    }
+    if (Kind == TWalk::HopsToClear)
+      for (const int32_t i : ClearSources) Put(Goal, i);  // the unfired clear cells
+    if (Kind == TWalk::LegVisits) {
+      Grid.Pack(WeightLeg.data(), true, Paid);
+      for (size_t w = 0; w < W; w++) {
+        Paid[w] &= Open[w];
+        Free[w] = Open[w] & ~Paid[w];
+      }
+    } else {
+      std::copy(Open, Open + W, Paid);  // each hop costs 1
+    }
+    return Grid.Cheapest(Start, 0, Free, Paid, Goal);
+  }
   // A 0-1 breadth-first search over the cells that are not walls, heights
   // ignored: cells come off the deque in order of cost, so the first unused
   // exit is the cheapest. Dist is valid where Seen is current.
@@ -295,6 +324,7 @@ int32_t TSearch::LowerBound(int32_t Start, uint32_t Config, bool WithTree, int32
     if (Plans && C.Visited) PlanByCover[CoverOf[i]]++;
     WeightLasting[i] = !C.Visited && !Clearing;
     WeightAll[i] = !C.Visited;
+    WeightLeg[i] = !C.Visited || Clearing;
   }
 
   // The cells that every way from here to an exit lands on: their new
