@@ -383,7 +383,7 @@ TEST(Solver, MergingBehindClearCellsKeepsTheBestCount) {
   TTempDir Dir;
   std::mt19937 Random(2026);
   int Fewer = 0;
-  for (int i = 0; i < 400; i++) {
+  for (int i = 0; i < 600; i++) {
     const std::string Text = RandomClearRoom(Random);
     const TMap Level = LoadLevel(Dir.Write("room.txt", Text));
     TSolveOptions Merged, Plain;
@@ -607,15 +607,25 @@ TEST(SolveTool, UnreadableInputAndBadArguments) {
 // 2 Side - 4 - Side / 2 at every size.
 int32_t BroomRoomMinimum(int Side) { return 2 * Side - 4 - Side / 2; }
 
-TEST(SolveTool, WithinSecondsSaysTheBestWinFoundAndTheBoundProved) {
+// The plain search confirms the count on the smallest copy of the room; the
+// solver finds it at larger sizes, where the tree of the plan that fires the
+// clear cell knows that the cells of the near half landed on after it count.
+TEST(Solver, FindsTheBroomRoomsMinimumAtEverySize) {
   TTempDir Dir;
-  // The plain search confirms the count on the smallest copy of the room.
   const TMap Small = LoadLevel(Dir.Write("small.txt", RoomText(4, 2, TRoomExtra::Clear)));
   ASSERT_EQ(ExhaustiveBest(Small), BroomRoomMinimum(4));
+  for (const int Side : {4, 7, 10, 14}) {
+    const std::string Text = RoomText(Side, 2, TRoomExtra::Clear);
+    const TSolution S = Solve(LoadLevel(Dir.Write("room.txt", Text)));
+    ASSERT_TRUE(S.BestProven) << Text;
+    EXPECT_EQ(S.Best, BroomRoomMinimum(Side)) << Text;
+  }
+}
 
-  // A copy far too large to prove in a second.
-  const int Side = 14;
-  const std::string File = Dir.Write("room.txt", RoomText(Side, 2, TRoomExtra::Clear));
+TEST(SolveTool, WithinSecondsSaysTheBestWinFoundAndTheBoundProved) {
+  TTempDir Dir;
+  // A room far too large to prove in a second.
+  const std::string File = Dir.Write("room.txt", RoomText(14, 4, TRoomExtra::None));
   const TToolRun R = RunTool({"--seconds", "1", File});
   EXPECT_EQ(R.Status, SolveOutOfTime) << R.Out;
   const std::regex Report(
@@ -624,8 +634,7 @@ TEST(SolveTool, WithinSecondsSaysTheBestWinFoundAndTheBoundProved) {
   std::smatch Found;
   ASSERT_TRUE(std::regex_search(R.Out, Found, Report)) << R.Out;
   const int32_t Won = std::stoi(Found[1]), Bound = std::stoi(Found[2]);
-  EXPECT_LE(Bound, BroomRoomMinimum(Side));
-  EXPECT_GE(Won, BroomRoomMinimum(Side));
+  EXPECT_LE(Bound, Won);
   // The path is a real win with the count printed.
   std::vector<THop> Path;
   std::istringstream Words(Found[3].str());
@@ -714,7 +723,7 @@ TEST(SolveTool, TheCommandExitsWithItsStatus) {
   Rows[5] = "1.0 1.0 1.0 1.0 1.0 1E0";
   const std::string Field = Dir.Write("field.txt", LevelText(20, {}, Rows, "Field"));
   EXPECT_EQ(Run("--max-states\" \"8\" \"" + Field), 3);
-  const std::string Room = Dir.Write("room.txt", RoomText(14, 2, TRoomExtra::Clear));
+  const std::string Room = Dir.Write("room.txt", RoomText(14, 4, TRoomExtra::None));
   EXPECT_EQ(Run("--seconds\" \"0.3\" \"" + Room), 4);
 }
 

@@ -369,6 +369,56 @@ class TSearch {
   // After PlanTreeTrial of them, the trees per plan are left out if they
   // raised fewer than one bound in 50.
   static constexpr uint64_t PlanTreeTrial = 2000;
+  // Gates: a cell that no hop can land on in the arrangement now unless
+  // one particular raise or lower cell still to fire has fired first (too
+  // high to climb onto from any neighbour, or too low to land on, without
+  // it). A walk that lands on any cell a gate holds lands on its effect
+  // cell too. FindGates fills Gates for the arrangement in Scratch (the
+  // piece on Start; Blocked and HeightMax set); the first MaxGates effect
+  // cells found, in cell order, are kept.
+  struct TGate {
+    int32_t Effect;              // the raise or lower cell
+    std::vector<int32_t> Cells;  // the cells it opens
+  };
+  static constexpr size_t MaxGates = 2;
+  void FindGates(int32_t Start);
+  std::vector<TGate> Gates;
+  std::vector<std::vector<int32_t>> RaisersOf;  // per cell: the raise cells (SpecialCells) over it
+  // SteinerCost over Terms (cells; the exit group last) with the gates: the
+  // least over each choice, per gate, of leaving its cells out or taking
+  // its effect cell as one more terminal (a walk over the cells either
+  // avoids them or lands on the effect cell as well). Cells of weight 1
+  // landed on by such a walk come to at least this.
+  // Last >= 0 (an index into ClearCells, whose cell is one of Terms' single
+  // cells): the walk fires that clear cell after every other clear it
+  // fires, so the plain cells of its area that the walk lands on after it
+  // count too. The tree is then worked out over two layers of cells: the
+  // cells landed on from there to the exit (the upper layer, a connected
+  // set from the clear cell to the exit group, where those cells weigh 1
+  // more) and the others (the lower, each set joined to the upper one
+  // next to it). Terms is put back as it was.
+  int32_t GatedCost(int32_t Root, std::vector<std::vector<int32_t>>& Terms,
+                    const std::vector<uint8_t>& Weight, int32_t Last = -1);
+  // The graph the trees are worked out on (Distances, Relax, NearestCost,
+  // SteinerCost): its nodes, their neighbours (GraphDegree each, GraphNodes
+  // off the graph) and the nodes no walk may use (GraphNodes among them).
+  // The cells (Neighbours, Blocked), or the two layers of GatedCost, where
+  // the tree is one grown out of the upper layer (the last clear cell): a
+  // node of the lower layer may hang from a node of either, one of the
+  // upper only from the upper, so that the upper layer's part is connected.
+  // The walks go from a node to those it may hang from (the trees are
+  // built from the terminals up): LayerNear lists, per node, its
+  // neighbours in the same layer and, for a lower node, its own upper cell
+  // and that one's neighbours.
+  int32_t GraphNodes = 0;
+  int GraphDegree = 4;
+  const int32_t* GraphNear = nullptr;
+  const uint8_t* GraphWall = nullptr;
+  static constexpr int LayerDegree = 9;
+  std::vector<int32_t> LayerNear;
+  std::vector<uint8_t> LayerWall, LayerWeight;
+  std::vector<std::vector<int32_t>> LayerTerms;
+  void UseCellGraph();
   uint64_t PlanTreeTried = 0, PlanTreeHelped = 0;
   bool UsePlanTrees = true;
   // --- end of the clear plans

@@ -349,9 +349,9 @@ void TSearch::SweepDoomed(uint32_t Config) {
 
 void TSearch::Distances(const std::vector<int32_t>& Sources, const std::vector<uint8_t>& Weight,
                         int32_t* Into) {
-  std::fill(Into, Into + CellCount, Far);
+  std::fill(Into, Into + GraphNodes, Far);
   for (const int32_t i : Sources)
-    if (!Blocked[i]) Into[i] = Weight[i];
+    if (!GraphWall[i]) Into[i] = Weight[i];
   Relax(Weight, Into);
 }
 
@@ -386,8 +386,9 @@ int32_t TSearch::NearestCost(int32_t Root, const std::vector<int32_t>& Targets,
   int32_t* Now = LevelNow.data();
   int32_t* Next = LevelNext.data();
   size_t NowSize = 0, NextSize = 0;
-  const int32_t* Near = Neighbours.data();
-  const uint8_t* Wall = Blocked.data();  // off the grid too
+  const int32_t* Near = GraphNear;
+  const int Degree = GraphDegree;
+  const uint8_t* Wall = GraphWall;  // off the grid too
   const uint8_t* Step = Weight.data();
   int32_t Level = Weight[Root];
   Dist[Root] = Level;
@@ -398,8 +399,8 @@ int32_t TSearch::NearestCost(int32_t Root, const std::vector<int32_t>& Targets,
       const int32_t i = Now[k];
       if (Dist[i] != Level) continue;  // lowered since it was put here
       if (TargetMark[i] == TargetNow) return Level;
-      for (int d = 0; d < 4; d++) {
-        const int32_t n = Near[i * 4 + d];
+      for (int d = 0; d < Degree; d++) {
+        const int32_t n = Near[i * Degree + d];
         if (Wall[n]) continue;
         const int32_t Candidate = Level + Step[n];
         if (Seen[n] == SeenNow && Dist[n] <= Candidate) continue;
@@ -437,7 +438,7 @@ void TSearch::Relax(const std::vector<uint8_t>& Weight, int32_t* Into, int32_t U
   // a cell met again after it was lowered further is skipped. A cell is
   // lowered to a value at most once per level, so each level's list holds
   // at most twice the cells.
-  const int32_t N = CellCount;
+  const int32_t N = GraphNodes;
   int32_t Low = Far, High = -1;
   for (int32_t i = 0; i < N; i++) {
     const int32_t v = Into[i];
@@ -457,13 +458,14 @@ void TSearch::Relax(const std::vector<uint8_t>& Weight, int32_t* Into, int32_t U
   int32_t* Now = LevelNow.data();
   int32_t* Next = LevelNext.data();
   size_t NowSize = 0, NextSize = 0;
-  const int32_t* Near = Neighbours.data();
-  const uint8_t* Wall = Blocked.data();  // off the grid too
+  const int32_t* Near = GraphNear;
+  const int Degree = GraphDegree;
+  const uint8_t* Wall = GraphWall;  // off the grid too
   const uint8_t* Step = Weight.data();
   const size_t* Chain = LevelFill.data();
   auto Spread = [&](int32_t i, int32_t Value) {
-    for (int d = 0; d < 4; d++) {
-      const int32_t n = Near[i * 4 + d];
+    for (int d = 0; d < Degree; d++) {
+      const int32_t n = Near[i * Degree + d];
       if (Wall[n]) continue;
       const int32_t Candidate = Value + Step[n];
       if (Candidate >= Into[n]) continue;
@@ -498,7 +500,7 @@ int32_t TSearch::SteinerCost(int32_t Root, const std::vector<std::vector<int32_t
   const size_t K = Terms.size();
   Nearest = Infinite;
   if (K == 0) return 0;
-  const auto N = static_cast<size_t>(CellCount);
+  const auto N = static_cast<size_t>(GraphNodes);
   if (K == 1 && !RootDistReady) {
     Nearest = NearestCost(Root, Terms[0], Weight);
     return Nearest;
@@ -533,7 +535,7 @@ int32_t TSearch::SteinerCost(int32_t Root, const std::vector<std::vector<int32_t
   int64_t Star = Far;
   const auto Shared = static_cast<int64_t>(K);
   for (size_t v = 0; v < N; v++) {
-    if (Blocked[v] || RootDist[v] >= Far) continue;
+    if (GraphWall[v] || RootDist[v] >= Far) continue;
     int64_t Sum = int64_t{RootDist[v]} - Shared * Weight[v];
     for (size_t j = 0; j < K; j++) Sum += Table[(size_t{1} << j) * N + v];
     Star = std::min(Star, Sum);
@@ -559,7 +561,7 @@ int32_t TSearch::SteinerCost(int32_t Root, const std::vector<std::vector<int32_t
       LowerBySplit(Row, A, B, Step, N);
     }
     for (size_t v = 0; v < N; v++)
-      if (Blocked[v] || Row[v] > Far) Row[v] = Far;
+      if (GraphWall[v] || Row[v] > Far) Row[v] = Far;
     if (Set == Full) {
       // The root joins the tree at the cell where that costs least.
       for (size_t v = 0; v < N; v++)
@@ -570,6 +572,138 @@ int32_t TSearch::SteinerCost(int32_t Root, const std::vector<std::vector<int32_t
     }
   }
   return Best >= Far ? Infinite : Best;
+}
+
+void TSearch::FindGates(int32_t Start) {
+  // A hop lands on c from a neighbour n only if c's height is at least 1
+  // and at most n's height + 1 then. c's height is never below its height
+  // now less the lower cells still to fire over it, n's never above
+  // HeightMax (every raise over it fired); heights change only by the
+  // raise and lower cells, each once. So with every effect still to fire,
+  // a neighbour lets c be landed on when Low(c) - 1 <= HeightMax(n); c is
+  // gated by an effect cell e when, with e left out, no neighbour does, or
+  // c cannot reach height 1.
+  Gates.clear();
+  TCell* const* At = ScratchCell.data();
+  const int32_t* Near = Neighbours.data();
+  for (int32_t c = 0; c < CellCount; c++) {
+    if (Blocked[c] || c == Start) continue;
+    const TCell& C = *At[c];
+    int32_t Lowers = 0;
+    for (const int32_t k : LowerersOf[c])
+      if (!At[SpecialCells[k]]->Triggered) Lowers++;
+    const int32_t Low = C.Height - Lowers;
+    // Only a cell that a lower or raise cell must open can be gated: one
+    // that some neighbour can climb onto with a step to spare, whatever
+    // else happens, is not. Count the neighbours that let it be landed on
+    // with every effect, and those with none to spare.
+    int32_t Open = 0, Tight = 0;
+    int32_t OpenAt = -1;
+    for (int d = 0; d < 4; d++) {
+      const int32_t n = Near[c * 4 + d];
+      if (n == CellCount || At[n]->Kind == ckWall) continue;
+      if (Low - 1 <= HeightMax[n]) {
+        Open++;
+        OpenAt = n;
+        if (Low - 1 == HeightMax[n]) Tight++;
+      }
+    }
+    if (Open == 0) continue;  // no neighbour lets it be landed on at all
+    int32_t Effect = -1;
+    // A raise over c that it needs to reach height 1.
+    if (HeightMax[c] == 1)
+      for (const int32_t k : RaisersOf[c])
+        if (!At[SpecialCells[k]]->Triggered) Effect = SpecialCells[k];
+    // A lower over c that it needs to come down to a neighbour's reach.
+    if (Effect < 0 && Tight == Open)
+      for (const int32_t k : LowerersOf[c])
+        if (!At[SpecialCells[k]]->Triggered) Effect = SpecialCells[k];
+    // A raise that lifts the one neighbour that can reach c.
+    if (Effect < 0 && Open == 1 && Tight == 1)
+      for (const int32_t k : RaisersOf[OpenAt])
+        if (!At[SpecialCells[k]]->Triggered) Effect = SpecialCells[k];
+    if (Effect < 0 || Effect == c) continue;
+    bool Found = false;
+    for (TGate& G : Gates)
+      if (G.Effect == Effect) {
+        G.Cells.push_back(c);
+        Found = true;
+      }
+    if (!Found && Gates.size() < MaxGates) Gates.push_back(TGate{Effect, {c}});
+  }
+}
+
+int32_t TSearch::GatedCost(int32_t Root, std::vector<std::vector<int32_t>>& Terms,
+                           const std::vector<uint8_t>& Weight, int32_t Last) {
+  int32_t Near = 0;
+  if (Gates.empty() && Last < 0) return SteinerCost(Root, Terms, Weight, false, Near);
+  const int32_t N = CellCount;
+  // Upper layer: cell + N. A terminal may be landed on before the last
+  // clear or after it: a group of both its cells; the clear itself and the
+  // exit group are on the upper layer only.
+  std::vector<std::vector<int32_t>>& Use = Last < 0 ? Terms : LayerTerms;
+  const std::vector<uint8_t>& UseWeight = Last < 0 ? Weight : LayerWeight;
+  uint8_t* Wall = Last < 0 ? Blocked.data() : LayerWall.data();
+  auto Cut = [&](int32_t c, uint8_t To) {
+    Wall[c] = To;
+    if (Last >= 0) Wall[c + N] = To;
+  };
+  if (Last >= 0) {
+    const int32_t LastCell = ClearCells[static_cast<size_t>(Last)];
+    for (int32_t i = 0; i < N; i++) {
+      const bool Again = PlainBitAt[i] >= 0 && ((CoverOf[i] >> Last) & 1u);
+      LayerWeight[i] = Weight[i];
+      LayerWeight[i + N] = static_cast<uint8_t>(std::min(1, Weight[i] + (Again ? 1 : 0)));
+      LayerWall[i] = LayerWall[i + N] = Blocked[i];
+    }
+    // The root is counted where the walk comes back over it, if it does.
+    LayerWeight[Root] = 0;
+    LayerTerms.clear();
+    for (size_t t = 0; t + 1 < Terms.size(); t++) {
+      std::vector<int32_t> Group;
+      if (Terms[t].size() == 1 && Terms[t][0] == LastCell) {
+        Group.push_back(LastCell + N);
+      } else {
+        for (const int32_t c : Terms[t]) {
+          Group.push_back(c);
+          Group.push_back(c + N);
+        }
+      }
+      LayerTerms.push_back(std::move(Group));
+    }
+    LayerTerms.emplace_back();
+    for (const int32_t c : Terms.back()) LayerTerms.back().push_back(c + N);
+    GraphNodes = 2 * N;
+    GraphDegree = LayerDegree;
+    GraphNear = LayerNear.data();
+    GraphWall = LayerWall.data();
+  }
+  // The exit group stays last (SteinerCost joins the root to it).
+  const std::vector<int32_t> Exits = std::move(Use.back());
+  Use.pop_back();
+  const size_t Kept = Use.size();
+  const size_t Choices = size_t{1} << Gates.size();
+  int32_t Best = Infinite;
+  for (size_t Take = 0; Take < Choices; Take++) {
+    // Bit g set: gate g's effect cell is a terminal and its cells are open;
+    // clear: its cells are left out.
+    for (size_t g = 0; g < Gates.size(); g++) {
+      const int32_t e = Gates[g].Effect;
+      if ((Take >> g) & 1u)
+        Use.push_back(Last < 0 ? std::vector<int32_t>{e} : std::vector<int32_t>{e, e + N});
+      else
+        for (const int32_t c : Gates[g].Cells) Cut(c, 1);
+    }
+    Use.push_back(Exits);
+    const int32_t Cost = SteinerCost(Root, Use, UseWeight, false, Near);
+    Best = std::min(Best, Cost);
+    Use.resize(Kept);
+    for (const TGate& G : Gates)
+      for (const int32_t c : G.Cells) Cut(c, 0);  // none was blocked
+  }
+  Use.push_back(Exits);
+  if (Last >= 0) UseCellGraph();
+  return Best;
 }
 
 }  // namespace quendal::search

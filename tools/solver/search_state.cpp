@@ -53,7 +53,6 @@ bool TSearch::Prepare(TSolution& Result) {
     if (Mutable[i] || C.Kind == ckExit) ChangingCells.push_back(i);
   }
   Grid.Reset(Base.RowHigh + 1, Cols);
-  TargetMark.assign(CellCount, 0);
   WeightLasting.assign(CellCount, 0);
   WeightAll.assign(CellCount, 0);
   WeightLeg.assign(CellCount, 0);
@@ -84,12 +83,6 @@ bool TSearch::Prepare(TSolution& Result) {
   KeyBuf.assign(KeyWords, 0);
   ChildVisits.assign(4 * VWords, 0);
   Stamp.assign(CellCount, 0);
-  // The level lists of the walks (NearestCost, Relax): a cell joins a level
-  // at most twice.
-  LevelNow.assign(2 * static_cast<size_t>(CellCount), 0);
-  LevelNext.assign(2 * static_cast<size_t>(CellCount), 0);
-  Seen.assign(CellCount, 0);
-  Dist.assign(CellCount, 0);
   Slots.assign(1024, None);
   PointScratch();
   for (size_t k = 0; k < SpecialCells.size(); k++) {
@@ -102,6 +95,9 @@ bool TSearch::Prepare(TSolution& Result) {
         Area.push_back(r * Cols + c);
     RaiseAreas.push_back(std::move(Area));
   }
+  RaisersOf.assign(CellCount, {});
+  for (size_t r = 0; r < RaiseSpecials.size(); r++)
+    for (const int32_t i : RaiseAreas[r]) RaisersOf[i].push_back(RaiseSpecials[r]);
   Neighbours.assign(static_cast<size_t>(CellCount) * 4, CellCount);
   for (int32_t i = 0; i < CellCount; i++) {
     const int32_t r = i / Cols, c = i % Cols;
@@ -109,7 +105,38 @@ bool TSearch::Prepare(TSolution& Result) {
     for (int d = 0; d < 4; d++)
       if (Base.InGrid(r + dR[d], c + dC[d])) Neighbours[i * 4 + d] = (r + dR[d]) * Cols + c + dC[d];
   }
+  const int32_t Both = 2 * CellCount;
+  LayerNear.assign(static_cast<size_t>(Both) * LayerDegree, Both);
+  for (int32_t i = 0; i < CellCount; i++) {
+    int32_t* Lower = &LayerNear[static_cast<size_t>(i) * LayerDegree];
+    int32_t* Upper = &LayerNear[static_cast<size_t>(i + CellCount) * LayerDegree];
+    Lower[4] = i + CellCount;
+    for (int d = 0; d < 4; d++) {
+      const int32_t n = Neighbours[i * 4 + d];
+      if (n == CellCount) continue;
+      Lower[d] = n;
+      Lower[5 + d] = n + CellCount;
+      Upper[d] = n + CellCount;
+    }
+  }
+  LayerWall.assign(static_cast<size_t>(Both) + 1, 1);
+  LayerWeight.assign(static_cast<size_t>(Both), 0);
+  // The walks' work tables hold either graph; the level lists of
+  // NearestCost and Relax, each node twice at most.
+  TargetMark.assign(Both, 0);
+  Seen.assign(Both, 0);
+  Dist.assign(Both, 0);
+  LevelNow.assign(2 * static_cast<size_t>(Both), 0);
+  LevelNext.assign(2 * static_cast<size_t>(Both), 0);
+  UseCellGraph();
   return true;
+}
+
+void TSearch::UseCellGraph() {
+  GraphNodes = CellCount;
+  GraphDegree = 4;
+  GraphNear = Neighbours.data();
+  GraphWall = Blocked.data();
 }
 
 void TSearch::PointScratch() {
@@ -454,7 +481,6 @@ int32_t TSearch::LowerBound(int32_t Start, uint32_t Config, bool WithTree, int32
     while (PlanTrees && WithPlans != Infinite && Chosen != 0 && !((Treed >> Chosen) & 1u) &&
            (Above < 0 || WithPlans <= Above)) {
       const size_t S = Chosen;
-      Treed |= uint32_t{1} << S;
       int32_t Standing = 0;
       for (size_t Cover = 0; Cover < PlanSets; Cover++)
         if (!(Cover & S)) Standing += PlanByCover[Cover];
@@ -470,8 +496,14 @@ int32_t TSearch::LowerBound(int32_t Start, uint32_t Config, bool WithTree, int32
       for (size_t q = 0; q < ClearCells.size(); q++)
         if ((S >> q) & 1u) PlanTerms.push_back({ClearCells[q]});
       PlanTerms.push_back(Terms.back());
-      int32_t Near = 0;
-      const int32_t Cost = SteinerCost(Start, PlanTerms, WeightPlan, false, Near);
+      if (!Treed) FindGates(Start);
+      // One of S's clear cells fires last: after it, the cells of its area
+      // that the walk lands on count as well.
+      int32_t Cost = Infinite;
+      for (size_t q = 0; q < ClearCells.size(); q++)
+        if ((S >> q) & 1u)
+          Cost = std::min(Cost, GatedCost(Start, PlanTerms, WeightPlan, static_cast<int32_t>(q)));
+      Treed |= uint32_t{1} << S;
       PlanTreeOf[S] = Cost == Infinite ? Infinite : Standing + Sure + Cost;
       WithPlans = ClearPlanBound(Config, PlanByCover, IfNoMore, IfLeg, PlanTreeOf, PlanAhead,
                                  true, &Chosen);
