@@ -36,6 +36,7 @@ TMap LoadLevel(const std::string& File) {
 }
 
 int32_t ReplayOnRules(const TMap& Level, const std::vector<THop>& Path, bool& Won);
+int32_t ExhaustiveBest(const TMap& Level);
 
 // ------------------------------------------------------------ known optima
 
@@ -70,6 +71,11 @@ const TKnown Known[] = {
     // tree's sums for those cells must stay in range.
     {"walled-island.txt", TVerdict::Won, 15,
      "R+ R+ R+ R+ R+ R+ C+ C+ C+ C+ C+ C+ C+ C+ C- C- C- C- C- C- C- C- R- R- R- R- R- R- C+ C+"},
+    // The best way fetches a lower cell, comes back past the start and goes
+    // down to the clear cell beside the exit: the tree over the walk before
+    // and after the clear cell must count the cells that the way to the
+    // start and the way to the lower cell share once.
+    {"shared-way.txt", TVerdict::Won, 5, nullptr},
 };
 
 TEST(Solver, KnownOptima) {
@@ -82,6 +88,7 @@ TEST(Solver, KnownOptima) {
     EXPECT_TRUE(S.BestProven) << K.File;
     EXPECT_FALSE(S.HitBound) << K.File;
     EXPECT_EQ(S.Best, K.Best) << K.File;
+    EXPECT_EQ(ExhaustiveBest(Level), K.Best) << K.File;
     if (K.Path) {
       EXPECT_EQ(PathString(S.Path), K.Path) << K.File;
     }

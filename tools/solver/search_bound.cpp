@@ -658,16 +658,16 @@ int32_t TSearch::GatedCost(int32_t Root, std::vector<std::vector<int32_t>>& Term
     }
     // The root is counted where the walk comes back over it, if it does.
     LayerWeight[Root] = 0;
+    // The tree is rooted at the clear cell's upper node (see below); the
+    // start is a terminal in its place.
     LayerTerms.clear();
+    LayerTerms.push_back({Root, Root + N});
     for (size_t t = 0; t + 1 < Terms.size(); t++) {
+      if (Terms[t].size() == 1 && Terms[t][0] == LastCell) continue;
       std::vector<int32_t> Group;
-      if (Terms[t].size() == 1 && Terms[t][0] == LastCell) {
-        Group.push_back(LastCell + N);
-      } else {
-        for (const int32_t c : Terms[t]) {
-          Group.push_back(c);
-          Group.push_back(c + N);
-        }
+      for (const int32_t c : Terms[t]) {
+        Group.push_back(c);
+        Group.push_back(c + N);
       }
       LayerTerms.push_back(std::move(Group));
     }
@@ -695,7 +695,11 @@ int32_t TSearch::GatedCost(int32_t Root, std::vector<std::vector<int32_t>>& Term
         for (const int32_t c : Gates[g].Cells) Cut(c, 1);
     }
     Use.push_back(Exits);
-    const int32_t Cost = SteinerCost(Root, Use, UseWeight, false, Near);
+    // Over the layers the tree grows from the clear cell's upper node: a
+    // tree joined to the start at any node could count the way from there
+    // to the start twice, where it runs with the way to a terminal.
+    const int32_t From = Last < 0 ? Root : ClearCells[static_cast<size_t>(Last)] + N;
+    const int32_t Cost = SteinerCost(From, Use, UseWeight, false, Near);
     Best = std::min(Best, Cost);
     Use.resize(Kept);
     for (const TGate& G : Gates)
