@@ -140,10 +140,12 @@ class TSearch {
   // RootDist already holds the distances from Root with Weight when
   // RootDistReady. Nearest: the cost of the walk to the last group alone.
   // Cap >= 0: when some tree costs no more than Cap, that tree's cost may
-  // be returned instead of the least.
+  // be returned instead of the least. Below: only a least under it is
+  // wanted; when the least is not under it, any value from Below up may be
+  // returned.
   int32_t SteinerCost(int32_t Root, const std::vector<std::vector<int32_t>>& Groups,
                       const std::vector<uint8_t>& Weight, bool RootDistReady,
-                      int32_t& Nearest, int32_t Cap = -1);
+                      int32_t& Nearest, int32_t Cap = -1, int32_t Below = Infinite);
   // The fewest weight-1 cells on a walk from Root to one of Targets.
   int32_t NearestCost(int32_t Root, const std::vector<int32_t>& Targets,
                       const std::vector<uint8_t>& Weight);
@@ -397,8 +399,10 @@ class TSearch {
   // set from the clear cell to the exit group, where those cells weigh 1
   // more) and the others (the lower, each set joined to the upper one
   // next to it). Terms is put back as it was.
+  // Below: as SteinerCost's.
   int32_t GatedCost(int32_t Root, std::vector<std::vector<int32_t>>& Terms,
-                    const std::vector<uint8_t>& Weight, int32_t Last = -1);
+                    const std::vector<uint8_t>& Weight, int32_t Last = -1,
+                    int32_t Below = Infinite);
   // The graph the trees are worked out on (Distances, Relax, NearestCost,
   // SteinerCost): its nodes, their neighbours (GraphDegree each, GraphNodes
   // off the graph) and the nodes no walk may use (GraphNodes among them).

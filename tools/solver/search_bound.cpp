@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 #include <deque>
+#include <type_traits>
 
 #include "search.h"
 
@@ -394,23 +395,30 @@ int32_t TSearch::NearestCost(int32_t Root, const std::vector<int32_t>& Targets,
   Dist[Root] = Level;
   Seen[Root] = SeenNow;
   Now[NowSize++] = Root;
+  // The degree as a constant, so that the cells' loop unrolls.
+  auto Visit = [&](auto Of, int32_t i) {
+    for (int d = 0; d < Of; d++) {
+      const int32_t n = Near[i * Of + d];
+      if (Wall[n]) continue;
+      const int32_t Candidate = Level + Step[n];
+      if (Seen[n] == SeenNow && Dist[n] <= Candidate) continue;
+      Seen[n] = SeenNow;
+      Dist[n] = Candidate;
+      if (Step[n])
+        Next[NextSize++] = n;
+      else
+        Now[NowSize++] = n;
+    }
+  };
   for (;;) {
     for (size_t k = 0; k < NowSize; k++) {
       const int32_t i = Now[k];
       if (Dist[i] != Level) continue;  // lowered since it was put here
       if (TargetMark[i] == TargetNow) return Level;
-      for (int d = 0; d < Degree; d++) {
-        const int32_t n = Near[i * Degree + d];
-        if (Wall[n]) continue;
-        const int32_t Candidate = Level + Step[n];
-        if (Seen[n] == SeenNow && Dist[n] <= Candidate) continue;
-        Seen[n] = SeenNow;
-        Dist[n] = Candidate;
-        if (Step[n])
-          Next[NextSize++] = n;
-        else
-          Now[NowSize++] = n;
-      }
+      if (Degree == 4)
+        Visit(std::integral_constant<int, 4>{}, i);
+      else
+        Visit(std::integral_constant<int, LayerDegree>{}, i);
     }
     if (NextSize == 0) return Infinite;
     std::swap(Now, Next);
@@ -463,9 +471,10 @@ void TSearch::Relax(const std::vector<uint8_t>& Weight, int32_t* Into, int32_t U
   const uint8_t* Wall = GraphWall;  // off the grid too
   const uint8_t* Step = Weight.data();
   const size_t* Chain = LevelFill.data();
-  auto Spread = [&](int32_t i, int32_t Value) {
-    for (int d = 0; d < Degree; d++) {
-      const int32_t n = Near[i * Degree + d];
+  // The degree as a constant, so that the cells' loop unrolls.
+  auto SpreadBy = [&](auto Of, int32_t i, int32_t Value) {
+    for (int d = 0; d < Of; d++) {
+      const int32_t n = Near[i * Of + d];
       if (Wall[n]) continue;
       const int32_t Candidate = Value + Step[n];
       if (Candidate >= Into[n]) continue;
@@ -475,6 +484,12 @@ void TSearch::Relax(const std::vector<uint8_t>& Weight, int32_t* Into, int32_t U
       else
         Now[NowSize++] = n;
     }
+  };
+  auto Spread = [&](int32_t i, int32_t Value) {
+    if (Degree == 4)
+      SpreadBy(std::integral_constant<int, 4>{}, i, Value);
+    else
+      SpreadBy(std::integral_constant<int, LayerDegree>{}, i, Value);
   };
   for (int32_t Value = Low; Value <= Upto; Value++) {
     const auto v = static_cast<size_t>(Value - Low);
@@ -496,7 +511,7 @@ void TSearch::Relax(const std::vector<uint8_t>& Weight, int32_t* Into, int32_t U
 
 int32_t TSearch::SteinerCost(int32_t Root, const std::vector<std::vector<int32_t>>& Terms,
                              const std::vector<uint8_t>& Weight, bool RootDistReady,
-                             int32_t& Nearest, int32_t Cap) {
+                             int32_t& Nearest, int32_t Cap, int32_t Below) {
   const size_t K = Terms.size();
   Nearest = Infinite;
   if (K == 0) return 0;
@@ -541,7 +556,9 @@ int32_t TSearch::SteinerCost(int32_t Root, const std::vector<std::vector<int32_t
     Star = std::min(Star, Sum);
   }
   if (Cap >= 0 && Star <= Cap) return static_cast<int32_t>(Star);
-  const auto Upto = static_cast<int32_t>(std::min<int64_t>(Star, Far));
+  // A merged value is no less than either part's, so a tree under Below
+  // is built only of values under it too.
+  const auto Upto = static_cast<int32_t>(std::min<int64_t>({Star, int64_t{Below} - 1, Far}));
   int32_t Best = Far;
   for (size_t Set = 3; Set <= Full; Set++) {
     if (std::popcount(Set) < 2) continue;
@@ -634,9 +651,9 @@ void TSearch::FindGates(int32_t Start) {
 }
 
 int32_t TSearch::GatedCost(int32_t Root, std::vector<std::vector<int32_t>>& Terms,
-                           const std::vector<uint8_t>& Weight, int32_t Last) {
+                           const std::vector<uint8_t>& Weight, int32_t Last, int32_t Below) {
   int32_t Near = 0;
-  if (Gates.empty() && Last < 0) return SteinerCost(Root, Terms, Weight, false, Near);
+  if (Gates.empty() && Last < 0) return SteinerCost(Root, Terms, Weight, false, Near, -1, Below);
   const int32_t N = CellCount;
   // Upper layer: cell + N. A terminal may be landed on before the last
   // clear or after it: a group of both its cells; the clear itself and the
@@ -683,7 +700,7 @@ int32_t TSearch::GatedCost(int32_t Root, std::vector<std::vector<int32_t>>& Term
   Use.pop_back();
   const size_t Kept = Use.size();
   const size_t Choices = size_t{1} << Gates.size();
-  int32_t Best = Infinite;
+  int32_t Best = Below;
   for (size_t Take = 0; Take < Choices; Take++) {
     // Bit g set: gate g's effect cell is a terminal and its cells are open;
     // clear: its cells are left out.
@@ -699,7 +716,7 @@ int32_t TSearch::GatedCost(int32_t Root, std::vector<std::vector<int32_t>>& Term
     // tree joined to the start at any node could count the way from there
     // to the start twice, where it runs with the way to a terminal.
     const int32_t From = Last < 0 ? Root : ClearCells[static_cast<size_t>(Last)] + N;
-    const int32_t Cost = SteinerCost(From, Use, UseWeight, false, Near);
+    const int32_t Cost = SteinerCost(From, Use, UseWeight, false, Near, -1, Best);
     Best = std::min(Best, Cost);
     Use.resize(Kept);
     for (const TGate& G : Gates)

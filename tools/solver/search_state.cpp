@@ -502,7 +502,7 @@ int32_t TSearch::LowerBound(int32_t Start, uint32_t Config, bool WithTree, int32
       int32_t Cost = Infinite;
       for (size_t q = 0; q < ClearCells.size(); q++)
         if ((S >> q) & 1u)
-          Cost = std::min(Cost, GatedCost(Start, PlanTerms, WeightPlan, static_cast<int32_t>(q)));
+          Cost = std::min(Cost, GatedCost(Start, PlanTerms, WeightPlan, static_cast<int32_t>(q), Cost));
       Treed |= uint32_t{1} << S;
       PlanTreeOf[S] = Cost == Infinite ? Infinite : Standing + Sure + Cost;
       WithPlans = ClearPlanBound(Config, PlanByCover, IfNoMore, IfLeg, PlanTreeOf, PlanAhead,
