@@ -358,7 +358,7 @@ void TSearch::Distances(const std::vector<int32_t>& Sources, const std::vector<u
 
 int32_t TSearch::NearestCost(int32_t Root, const std::vector<int32_t>& Targets,
                              const std::vector<uint8_t>& Weight) {
-  if (Grid.Fits()) {
+  if (Grid.Fits() && GraphNear == Neighbours.data()) {
     // The same search over the grid's bits, a level's cells at once.
     const size_t W = Grid.WordCount();
     uint64_t From[TGridBits::MaxWords] = {}, Free[TGridBits::MaxWords], Paid[TGridBits::MaxWords],
@@ -429,7 +429,7 @@ int32_t TSearch::NearestCost(int32_t Root, const std::vector<int32_t>& Targets,
 }
 
 void TSearch::Relax(const std::vector<uint8_t>& Weight, int32_t* Into, int32_t Upto) {
-  if (Grid.Fits()) {
+  if (Grid.Fits() && GraphNear == Neighbours.data()) {
     // The same over the grid's bits, a value's cells at once.
     uint64_t Free[TGridBits::MaxWords], Paid[TGridBits::MaxWords];
     Grid.Pack(Weight.data(), true, Paid);
@@ -711,6 +711,8 @@ int32_t TSearch::GatedCost(int32_t Root, std::vector<std::vector<int32_t>>& Term
       else
         for (const int32_t c : Gates[g].Cells) Cut(c, 1);
     }
+    // The walks over the grid's bits see the cells left open as bits.
+    if (Last < 0 && Grid.Fits()) Grid.Pack(Blocked.data(), false, OpenBits);
     Use.push_back(Exits);
     // Over the layers the tree grows from the clear cell's upper node: a
     // tree joined to the start at any node could count the way from there
@@ -722,6 +724,7 @@ int32_t TSearch::GatedCost(int32_t Root, std::vector<std::vector<int32_t>>& Term
     for (const TGate& G : Gates)
       for (const int32_t c : G.Cells) Cut(c, 0);  // none was blocked
   }
+  if (Last < 0 && Grid.Fits()) Grid.Pack(Blocked.data(), false, OpenBits);
   Use.push_back(Exits);
   if (Last >= 0) UseCellGraph();
   return Best;
