@@ -86,24 +86,29 @@ template <size_t W>
 void RelaxWords(int32_t* Into, int32_t N, const uint64_t* Free, const uint64_t* Paid, int32_t Upto,
                 int32_t Far, std::vector<uint64_t>& Seeds, size_t Whole, unsigned Part,
                 const uint64_t* Inside, const uint64_t* NotFirst, const uint64_t* NotLast) {
-  int32_t Low = Far, High = -1;
+  // Seeds: per value up to Upto (and under Far), the cells that start at
+  // it, grown as higher values turn up.
+  if (Upto < 0) return;
+  const auto Cap = static_cast<uint32_t>(std::min(Upto, Far - 1));
+  uint32_t Low = Cap + 1;
+  size_t Levels = 0;
+  Seeds.clear();
   for (int32_t i = 0; i < N; i++) {
-    const int32_t v = Into[i];
-    Low = std::min(Low, v);
-    High = std::max(High, v < Far ? v : -1);
+    const auto Value = static_cast<uint32_t>(Into[i]);
+    if (Value > Cap) continue;
+    if (Value >= Levels) {
+      Levels = Value + 1;
+      Seeds.resize(Levels * W, 0);
+    }
+    Low = std::min(Low, Value);
+    Seeds[Value * W + static_cast<size_t>(i) / 64] |= uint64_t{1} << (i % 64);
   }
-  if (High < 0) return;
-  // Seeds: per value up to Upto, the cells that start at it.
-  const int32_t Top = std::min(High, Upto);
-  const auto Levels = static_cast<size_t>(Top < Low ? 0 : Top - Low + 1);
-  Seeds.assign(Levels * W, 0);
-  for (int32_t i = 0; i < N; i++)
-    if (Into[i] <= Top) Seeds[static_cast<size_t>(Into[i] - Low) * W + i / 64] |= uint64_t{1} << (i % 64);
+  if (Levels == 0) return;
   // Level by level as in CheapestWords: the cells that reach a value join
   // it, their free neighbours with them, their paid ones the next value.
   uint64_t Reached[W] = {}, Toll[W] = {}, Level[W], Grow[W], Next[W];
-  for (int32_t Value = Low; Value <= Upto; Value++) {
-    const auto v = static_cast<size_t>(Value - Low);
+  for (auto Value = static_cast<int32_t>(Low); Value <= Upto; Value++) {
+    const auto v = static_cast<size_t>(Value);
     uint64_t Any = 0;
     for (size_t w = 0; w < W; w++) {
       const uint64_t Seed = v < Levels ? Seeds[v * W + w] : 0;

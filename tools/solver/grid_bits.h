@@ -31,11 +31,11 @@ class TGridBits {
   // not share cells. Unreachable when no walk gets there.
   int32_t Cheapest(const uint64_t* Start, int32_t StartCost, const uint64_t* Free,
                    const uint64_t* Paid, const uint64_t* Target) const;
-  // Lowers Into (a value per cell, Far or more for none) until no cell's
-  // value can be lowered by a step from a neighbour: onto a cell of Free a
-  // step adds nothing, onto one of Paid 1, onto other cells none is taken.
-  // Cells whose least value is over Upto keep the value they had. Seeds is
-  // work space.
+  // Lowers Into (a value per cell, none negative, Far or more for none)
+  // until no cell's value can be lowered by a step from a neighbour: onto a
+  // cell of Free a step adds nothing, onto one of Paid 1, onto other cells
+  // none is taken. Cells whose least value is over Upto keep the value they
+  // had. Seeds is work space.
   void Relax(int32_t* Into, const uint64_t* Free, const uint64_t* Paid, int32_t Upto, int32_t Far,
              std::vector<uint64_t>& Seeds) const;
   // Into: the cells whose flag (one byte per cell, each 0 or 1) is Set.

@@ -349,9 +349,9 @@ int32_t TSearch::LowerBound(int32_t Start, uint32_t Config, bool WithTree, int32
     const bool Clearing = Stamp[i] == Clearable;
     if (C.Visited && !Clearing) Lasting++;
     if (Plans && C.Visited) PlanByCover[CoverOf[i]]++;
-    WeightLasting[i] = !C.Visited && !Clearing;
+    WeightLasting[i] = !C.Visited & !Clearing;
     WeightAll[i] = !C.Visited;
-    WeightLeg[i] = !C.Visited || Clearing;
+    WeightLeg[i] = !C.Visited | Clearing;
   }
 
   // The cells that every way from here to an exit lands on: their new
