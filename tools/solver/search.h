@@ -320,6 +320,7 @@ class TSearch {
   std::vector<uint8_t> WeightLeg;  // per plain cell: a new visit on the last leg (TWalk::LegVisits)
   std::vector<int32_t> Table, RootDist;
   std::vector<int32_t> WideWeight;  // SteinerCost: the weights as 32-bit values
+  std::vector<int32_t> WideBlocked;  // and its walls (GraphWall), all ones for a wall
   std::vector<std::vector<int32_t>> Groups;
   // Relax's work lists; Neighbours: per cell its four neighbours, CellCount
   // off the grid, a cell that is always Blocked (set by Prepare).

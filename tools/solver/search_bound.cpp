@@ -38,6 +38,22 @@ void LowerBySplit(int32_t* Row, const int32_t* A, const int32_t* B, const int32_
   for (; v < N; v++) Row[v] = std::min(Row[v], A[v] + B[v] - Step[v]);
 }
 
+// Row[v] = Far where Wall[v] (all ones there, else 0) or Row[v] > Far.
+void CutToFar(int32_t* Row, const int32_t* Wall, size_t N) {
+  const TLanes Top = {Far, Far, Far, Far};
+  size_t v = 0;
+  for (; v + 4 <= N; v += 4) {
+    TLanes r, b;
+    std::memcpy(&r, Row + v, sizeof r);
+    std::memcpy(&b, Wall + v, sizeof b);
+    const TLanes Out = (r > Top) | b;
+    r = (Top & Out) | (r & ~Out);
+    std::memcpy(Row + v, &r, sizeof r);
+  }
+  for (; v < N; v++)
+    if (Wall[v] || Row[v] > Far) Row[v] = Far;
+}
+
 }  // namespace
 
 void TSearch::FindMustFire(const std::vector<std::vector<uint32_t>>& Into,
@@ -535,6 +551,8 @@ int32_t TSearch::SteinerCost(int32_t Root, const std::vector<std::vector<int32_t
   const size_t Full = (size_t{1} << K) - 1;
   Table.resize((Full + 1) * N);
   WideWeight.assign(Weight.begin(), Weight.end());
+  WideBlocked.resize(N);
+  for (size_t v = 0; v < N; v++) WideBlocked[v] = GraphWall[v] ? -1 : 0;
   for (size_t j = 0; j < K; j++) {
     int32_t* Row = &Table[(size_t{1} << j) * N];
     Distances(Terms[j], Weight, Row);
@@ -577,8 +595,7 @@ int32_t TSearch::SteinerCost(int32_t Root, const std::vector<std::vector<int32_t
       const int32_t* B = &Table[(Set ^ Part) * N];
       LowerBySplit(Row, A, B, Step, N);
     }
-    for (size_t v = 0; v < N; v++)
-      if (GraphWall[v] || Row[v] > Far) Row[v] = Far;
+    CutToFar(Row, WideBlocked.data(), N);
     if (Set == Full) {
       // The root joins the tree at the cell where that costs least.
       for (size_t v = 0; v < N; v++)
