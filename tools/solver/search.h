@@ -316,6 +316,11 @@ class TSearch {
   TGridBits Grid;
   uint64_t OpenBits[TGridBits::MaxWords] = {};
   std::vector<uint64_t> RelaxSeeds;  // TGridBits::Relax's work space
+  // The cells of Weight that are not Blocked, by weight 0 (Free) and 1.
+  void PackBits(const std::vector<uint8_t>& Weight, uint64_t* Free, uint64_t* Paid) const;
+  // While SteinerCost runs: its weights, packed.
+  const std::vector<uint8_t>* PackedWeight = nullptr;
+  uint64_t PackedFree[TGridBits::MaxWords] = {}, PackedPaid[TGridBits::MaxWords] = {};
   std::vector<uint8_t> WeightLasting, WeightAll;
   std::vector<uint8_t> WeightLeg;  // per plain cell: a new visit on the last leg (TWalk::LegVisits)
   std::vector<int32_t> Table, RootDist;

@@ -364,6 +364,14 @@ void TSearch::SweepDoomed(uint32_t Config) {
   }
 }
 
+void TSearch::PackBits(const std::vector<uint8_t>& Weight, uint64_t* Free, uint64_t* Paid) const {
+  Grid.Pack(Weight.data(), true, Paid);
+  for (size_t w = 0; w < Grid.WordCount(); w++) {
+    Free[w] = OpenBits[w] & ~Paid[w];
+    Paid[w] &= OpenBits[w];
+  }
+}
+
 void TSearch::Distances(const std::vector<int32_t>& Sources, const std::vector<uint8_t>& Weight,
                         int32_t* Into) {
   std::fill(Into, Into + GraphNodes, Far);
@@ -376,14 +384,9 @@ int32_t TSearch::NearestCost(int32_t Root, const std::vector<int32_t>& Targets,
                              const std::vector<uint8_t>& Weight) {
   if (Grid.Fits() && GraphNear == Neighbours.data()) {
     // The same search over the grid's bits, a level's cells at once.
-    const size_t W = Grid.WordCount();
     uint64_t From[TGridBits::MaxWords] = {}, Free[TGridBits::MaxWords], Paid[TGridBits::MaxWords],
         Goal[TGridBits::MaxWords] = {};
-    Grid.Pack(Weight.data(), true, Paid);
-    for (size_t w = 0; w < W; w++) {
-      Free[w] = OpenBits[w] & ~Paid[w];
-      Paid[w] &= OpenBits[w];
-    }
+    PackBits(Weight, Free, Paid);
     From[Root / 64] |= uint64_t{1} << (Root % 64);
     for (const int32_t i : Targets) Goal[i / 64] |= uint64_t{1} << (i % 64);
     return Grid.Cheapest(From, Weight[Root], Free, Paid, Goal);
@@ -447,12 +450,12 @@ int32_t TSearch::NearestCost(int32_t Root, const std::vector<int32_t>& Targets,
 void TSearch::Relax(const std::vector<uint8_t>& Weight, int32_t* Into, int32_t Upto) {
   if (Grid.Fits() && GraphNear == Neighbours.data()) {
     // The same over the grid's bits, a value's cells at once.
-    uint64_t Free[TGridBits::MaxWords], Paid[TGridBits::MaxWords];
-    Grid.Pack(Weight.data(), true, Paid);
-    for (size_t w = 0; w < Grid.WordCount(); w++) {
-      Free[w] = OpenBits[w] & ~Paid[w];
-      Paid[w] &= OpenBits[w];
+    if (PackedWeight == &Weight) {
+      Grid.Relax(Into, PackedFree, PackedPaid, Upto, Far, RelaxSeeds);
+      return;
     }
+    uint64_t Free[TGridBits::MaxWords], Paid[TGridBits::MaxWords];
+    PackBits(Weight, Free, Paid);
     Grid.Relax(Into, Free, Paid, Upto, Far, RelaxSeeds);
     return;
   }
@@ -535,6 +538,15 @@ int32_t TSearch::SteinerCost(int32_t Root, const std::vector<std::vector<int32_t
   if (K == 1 && !RootDistReady) {
     Nearest = NearestCost(Root, Terms[0], Weight);
     return Nearest;
+  }
+  // The weights as bits, packed once for every relaxing of this tree.
+  struct TPacked {
+    const std::vector<uint8_t>*& For;
+    ~TPacked() { For = nullptr; }
+  } Packed{PackedWeight};
+  if (Grid.Fits() && GraphNear == Neighbours.data()) {
+    PackBits(Weight, PackedFree, PackedPaid);
+    PackedWeight = &Weight;
   }
   if (!RootDistReady) {
     RootDist.resize(N);
