@@ -76,6 +76,10 @@ const TKnown Known[] = {
     // and after the clear cell must count the cells that the way to the
     // start and the way to the lower cell share once.
     {"shared-way.txt", TVerdict::Won, 5, nullptr},
+    // A hole that only a raise cell makes landable and a cell that only a
+    // lower cell brings in reach, with two clear cells: the plan trees take
+    // each such cell either left out or with its effect cell on the way.
+    {"two-gates.txt", TVerdict::Won, 11, nullptr},
 };
 
 TEST(Solver, KnownOptima) {
