@@ -635,8 +635,11 @@ TEST(Solver, FindsTheBroomRoomsMinimumAtEverySize) {
 
 TEST(SolveTool, WithinSecondsSaysTheBestWinFoundAndTheBoundProved) {
   TTempDir Dir;
-  // A room far too large to prove in a second.
+  // A room far too large to prove in a second. A full search proves its
+  // minimum, 39, in about nine seconds on one core: the stair's rooms need
+  // 3 x Side - 3 from 8 x 8 on (the benchmark proves 21 to 33 at 8 to 12).
   const std::string File = Dir.Write("room.txt", RoomText(14, 4, TRoomExtra::None));
+  constexpr int32_t Minimum = 39;
   const TToolRun R = RunTool({"--seconds", "1", File});
   EXPECT_EQ(R.Status, SolveOutOfTime) << R.Out;
   const std::regex Report(
@@ -645,7 +648,8 @@ TEST(SolveTool, WithinSecondsSaysTheBestWinFoundAndTheBoundProved) {
   std::smatch Found;
   ASSERT_TRUE(std::regex_search(R.Out, Found, Report)) << R.Out;
   const int32_t Won = std::stoi(Found[1]), Bound = std::stoi(Found[2]);
-  EXPECT_LE(Bound, Won);
+  EXPECT_LE(Bound, Minimum);
+  EXPECT_GE(Won, Minimum);
   // The path is a real win with the count printed.
   std::vector<THop> Path;
   std::istringstream Words(Found[3].str());
