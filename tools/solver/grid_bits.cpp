@@ -9,39 +9,41 @@ namespace quendal::search {
 
 namespace {
 
+// Word w of the cells next to the set From (within Inside) on a grid of
+// Words words whose rows are Whole words and Part bits long.
+inline uint64_t SpreadWord(const uint64_t* From, size_t w, size_t Words, size_t Whole,
+                           unsigned Part, const uint64_t* Inside, const uint64_t* NotFirst,
+                           const uint64_t* NotLast) {
+  // Column + 1 (bit i to i + 1) and column - 1 (bit i to i - 1).
+  const uint64_t Right = (From[w] << 1) | (w > 0 ? From[w - 1] >> 63 : 0);
+  const uint64_t Left = (From[w] >> 1) | (w + 1 < Words ? From[w + 1] << 63 : 0);
+  // Row + 1 (bit i to i + Cols) and row - 1: shifts by Whole words and Part bits.
+  uint64_t Down = 0, Up = 0;
+  if (w >= Whole) {
+    Down = From[w - Whole] << Part;
+    if (Part && w >= Whole + 1) Down |= From[w - Whole - 1] >> (64 - Part);
+  }
+  if (w + Whole < Words) {
+    Up = From[w + Whole] >> Part;
+    if (Part && w + Whole + 1 < Words) Up |= From[w + Whole + 1] << (64 - Part);
+  }
+  return ((Right & NotFirst[w]) | (Left & NotLast[w]) | Down | Up) & Inside[w];
+}
+
 // Spread and Cheapest for a grid of exactly W words, so that the word loops
 // unroll and the sets stay in registers.
 template <size_t W>
 inline void SpreadWords(const uint64_t* From, uint64_t* Into, size_t Whole, unsigned Part,
                         const uint64_t* Inside, const uint64_t* NotFirst, const uint64_t* NotLast) {
   if (Whole == 0) {
-    // Rows shorter than a word (Part is then 1 to 63): every shift takes
-    // from this word and the one next to it.
-    for (size_t w = 0; w < W; w++) {
-      const uint64_t Right = (From[w] << 1) | (w > 0 ? From[w - 1] >> 63 : 0);
-      const uint64_t Left = (From[w] >> 1) | (w + 1 < W ? From[w + 1] << 63 : 0);
-      const uint64_t Down = (From[w] << Part) | (w > 0 ? From[w - 1] >> (64 - Part) : 0);
-      const uint64_t Up = (From[w] >> Part) | (w + 1 < W ? From[w + 1] << (64 - Part) : 0);
-      Into[w] = ((Right & NotFirst[w]) | (Left & NotLast[w]) | Down | Up) & Inside[w];
-    }
+    // Rows shorter than a word (Part is then 1 to 63): with Whole known to
+    // be 0, every shift takes from this word and the one next to it.
+    for (size_t w = 0; w < W; w++)
+      Into[w] = SpreadWord(From, w, W, 0, Part, Inside, NotFirst, NotLast);
     return;
   }
-  for (size_t w = 0; w < W; w++) {
-    // Column + 1 (bit i to i + 1) and column - 1 (bit i to i - 1).
-    const uint64_t Right = (From[w] << 1) | (w > 0 ? From[w - 1] >> 63 : 0);
-    const uint64_t Left = (From[w] >> 1) | (w + 1 < W ? From[w + 1] << 63 : 0);
-    // Row + 1 (bit i to i + Cols) and row - 1: shifts by Whole words and Part bits.
-    uint64_t Down = 0, Up = 0;
-    if (w >= Whole) {
-      Down = From[w - Whole] << Part;
-      if (Part && w >= Whole + 1) Down |= From[w - Whole - 1] >> (64 - Part);
-    }
-    if (w + Whole < W) {
-      Up = From[w + Whole] >> Part;
-      if (Part && w + Whole + 1 < W) Up |= From[w + Whole + 1] << (64 - Part);
-    }
-    Into[w] = ((Right & NotFirst[w]) | (Left & NotLast[w]) | Down | Up) & Inside[w];
-  }
+  for (size_t w = 0; w < W; w++)
+    Into[w] = SpreadWord(From, w, W, Whole, Part, Inside, NotFirst, NotLast);
 }
 
 template <size_t W>
@@ -179,20 +181,8 @@ void TGridBits::Reset(int32_t Rows, int32_t GridCols) {
 void TGridBits::Spread(const uint64_t* From, uint64_t* Into) const {
   const size_t Whole = static_cast<size_t>(Cols) / 64;
   const auto Part = static_cast<unsigned>(Cols) % 64;
-  for (size_t w = 0; w < Words; w++) {
-    const uint64_t Right = (From[w] << 1) | (w > 0 ? From[w - 1] >> 63 : 0);
-    const uint64_t Left = (From[w] >> 1) | (w + 1 < Words ? From[w + 1] << 63 : 0);
-    uint64_t Down = 0, Up = 0;
-    if (w >= Whole) {
-      Down = From[w - Whole] << Part;
-      if (Part && w >= Whole + 1) Down |= From[w - Whole - 1] >> (64 - Part);
-    }
-    if (w + Whole < Words) {
-      Up = From[w + Whole] >> Part;
-      if (Part && w + Whole + 1 < Words) Up |= From[w + Whole + 1] << (64 - Part);
-    }
-    Into[w] = ((Right & NotFirst[w]) | (Left & NotLast[w]) | Down | Up) & Inside[w];
-  }
+  for (size_t w = 0; w < Words; w++)
+    Into[w] = SpreadWord(From, w, Words, Whole, Part, Inside, NotFirst, NotLast);
 }
 
 int32_t TGridBits::Cheapest(const uint64_t* Start, int32_t StartCost, const uint64_t* Free,
