@@ -132,7 +132,10 @@ class TSearch {
   // only the walk to the nearest exit. Above >= 0: the caller only needs
   // to know whether the bound is over Above, so any value up to Above may
   // be returned when the bound is no more than that.
-  int32_t LowerBound(int32_t Cell, uint32_t Config, bool WithTree, int32_t Above = -1);
+  // ClearsOnly: for a parked state, only the ways on that fire a clear cell
+  // (see the call in Expand).
+  int32_t LowerBound(int32_t Cell, uint32_t Config, bool WithTree, int32_t Above = -1,
+                     bool ClearsOnly = false);
   // The fewest cells of weight 1 that a connected set of cells holding Root,
   // one cell of each group of Groups and a cell of the last group must have
   // (a node-weighted Steiner tree, walls and blocked cells left out); Weight
@@ -397,18 +400,17 @@ class TSearch {
   // its effect cell as one more terminal (a walk over the cells either
   // avoids them or lands on the effect cell as well). Cells of weight 1
   // landed on by such a walk come to at least this.
-  // Last >= 0 (an index into ClearCells, whose cell is one of Terms' single
+  // Last (an index into ClearCells, whose cell is one of Terms' single
   // cells): the walk fires that clear cell after every other clear it
   // fires, so the plain cells of its area that the walk lands on after it
-  // count too. The tree is then worked out over two layers of cells: the
-  // cells landed on from there to the exit (the upper layer, a connected
-  // set from the clear cell to the exit group, where those cells weigh 1
-  // more) and the others (the lower, each set joined to the upper one
-  // next to it). Terms is put back as it was.
+  // count too. The tree is therefore worked out over two layers of cells:
+  // the cells landed on from there to the exit (the upper layer, a
+  // connected set from the clear cell to the exit group, where those cells
+  // weigh 1 more) and the others (the lower, each set joined to the upper
+  // one next to it).
   // Below: as SteinerCost's.
-  int32_t GatedCost(int32_t Root, std::vector<std::vector<int32_t>>& Terms,
-                    const std::vector<uint8_t>& Weight, int32_t Last = -1,
-                    int32_t Below = Infinite);
+  int32_t GatedCost(int32_t Root, const std::vector<std::vector<int32_t>>& Terms,
+                    const std::vector<uint8_t>& Weight, int32_t Last, int32_t Below = Infinite);
   // The graph the trees are worked out on (Distances, Relax, NearestCost,
   // SteinerCost): its nodes, their neighbours (GraphDegree each, GraphNodes
   // off the graph) and the nodes no walk may use (GraphNodes among them).
@@ -443,8 +445,6 @@ class TSearch {
   std::deque<int32_t> Open;
   std::vector<int32_t> ClearSources;
   int32_t LastAhead = 0;
-  // LowerBound for a parked state: only the ways on that fire a clear cell.
-  bool ClearsOnly = false;
   uint64_t Work = 0;  // cells walked over by hops played so far
   // Seconds ran out; the clock is read once every 256 calls.
   bool OutOfTime();

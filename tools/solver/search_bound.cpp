@@ -679,55 +679,45 @@ void TSearch::FindGates(int32_t Start) {
   }
 }
 
-int32_t TSearch::GatedCost(int32_t Root, std::vector<std::vector<int32_t>>& Terms,
+int32_t TSearch::GatedCost(int32_t Root, const std::vector<std::vector<int32_t>>& Terms,
                            const std::vector<uint8_t>& Weight, int32_t Last, int32_t Below) {
   int32_t Near = 0;
-  if (Gates.empty() && Last < 0) return SteinerCost(Root, Terms, Weight, false, Near, -1, Below);
   const int32_t N = CellCount;
   // Upper layer: cell + N. A terminal may be landed on before the last
   // clear or after it: a group of both its cells; the clear itself and the
   // exit group are on the upper layer only.
-  std::vector<std::vector<int32_t>>& Use = Last < 0 ? Terms : LayerTerms;
-  const std::vector<uint8_t>& UseWeight = Last < 0 ? Weight : LayerWeight;
-  uint8_t* Wall = Last < 0 ? Blocked.data() : LayerWall.data();
-  auto Cut = [&](int32_t c, uint8_t To) {
-    Wall[c] = To;
-    if (Last >= 0) Wall[c + N] = To;
-  };
-  if (Last >= 0) {
-    const int32_t LastCell = ClearCells[static_cast<size_t>(Last)];
-    for (int32_t i = 0; i < N; i++) {
-      const bool Again = PlainBitAt[i] >= 0 && ((CoverOf[i] >> Last) & 1u);
-      LayerWeight[i] = Weight[i];
-      LayerWeight[i + N] = static_cast<uint8_t>(std::min(1, Weight[i] + (Again ? 1 : 0)));
-      LayerWall[i] = LayerWall[i + N] = Blocked[i];
-    }
-    // The root is counted where the walk comes back over it, if it does.
-    LayerWeight[Root] = 0;
-    // The tree is rooted at the clear cell's upper node (see below); the
-    // start is a terminal in its place.
-    LayerTerms.clear();
-    LayerTerms.push_back({Root, Root + N});
-    for (size_t t = 0; t + 1 < Terms.size(); t++) {
-      if (Terms[t].size() == 1 && Terms[t][0] == LastCell) continue;
-      std::vector<int32_t> Group;
-      for (const int32_t c : Terms[t]) {
-        Group.push_back(c);
-        Group.push_back(c + N);
-      }
-      LayerTerms.push_back(std::move(Group));
-    }
-    LayerTerms.emplace_back();
-    for (const int32_t c : Terms.back()) LayerTerms.back().push_back(c + N);
-    GraphNodes = 2 * N;
-    GraphDegree = LayerDegree;
-    GraphNear = LayerNear.data();
-    GraphWall = LayerWall.data();
+  const int32_t LastCell = ClearCells[static_cast<size_t>(Last)];
+  for (int32_t i = 0; i < N; i++) {
+    const bool Again = PlainBitAt[i] >= 0 && ((CoverOf[i] >> Last) & 1u);
+    LayerWeight[i] = Weight[i];
+    LayerWeight[i + N] = static_cast<uint8_t>(std::min(1, Weight[i] + (Again ? 1 : 0)));
+    LayerWall[i] = LayerWall[i + N] = Blocked[i];
   }
-  // The exit group stays last (SteinerCost joins the root to it).
-  const std::vector<int32_t> Exits = std::move(Use.back());
-  Use.pop_back();
-  const size_t Kept = Use.size();
+  // The root is counted where the walk comes back over it, if it does.
+  LayerWeight[Root] = 0;
+  // The tree is rooted at the clear cell's upper node (see below); the
+  // start is a terminal in its place.
+  LayerTerms.clear();
+  LayerTerms.push_back({Root, Root + N});
+  for (size_t t = 0; t + 1 < Terms.size(); t++) {
+    if (Terms[t].size() == 1 && Terms[t][0] == LastCell) continue;
+    std::vector<int32_t> Group;
+    for (const int32_t c : Terms[t]) {
+      Group.push_back(c);
+      Group.push_back(c + N);
+    }
+    LayerTerms.push_back(std::move(Group));
+  }
+  // The exit group, on the upper layer, stays last (SteinerCost joins the
+  // root to it); it is put back after the gates' terminals each time.
+  std::vector<int32_t> Exits;
+  for (const int32_t c : Terms.back()) Exits.push_back(c + N);
+  GraphNodes = 2 * N;
+  GraphDegree = LayerDegree;
+  GraphNear = LayerNear.data();
+  GraphWall = LayerWall.data();
+  auto Cut = [&](int32_t c, uint8_t To) { LayerWall[c] = LayerWall[c + N] = To; };
+  const size_t Kept = LayerTerms.size();
   const size_t Choices = size_t{1} << Gates.size();
   int32_t Best = Below;
   for (size_t Take = 0; Take < Choices; Take++) {
@@ -736,26 +726,21 @@ int32_t TSearch::GatedCost(int32_t Root, std::vector<std::vector<int32_t>>& Term
     for (size_t g = 0; g < Gates.size(); g++) {
       const int32_t e = Gates[g].Effect;
       if ((Take >> g) & 1u)
-        Use.push_back(Last < 0 ? std::vector<int32_t>{e} : std::vector<int32_t>{e, e + N});
+        LayerTerms.push_back({e, e + N});
       else
         for (const int32_t c : Gates[g].Cells) Cut(c, 1);
     }
-    // The walks over the grid's bits see the cells left open as bits.
-    if (Last < 0 && Grid.Fits()) Grid.Pack(Blocked.data(), false, OpenBits);
-    Use.push_back(Exits);
-    // Over the layers the tree grows from the clear cell's upper node: a
-    // tree joined to the start at any node could count the way from there
-    // to the start twice, where it runs with the way to a terminal.
-    const int32_t From = Last < 0 ? Root : ClearCells[static_cast<size_t>(Last)] + N;
-    const int32_t Cost = SteinerCost(From, Use, UseWeight, false, Near, -1, Best);
+    LayerTerms.push_back(Exits);
+    // The tree grows from the clear cell's upper node: a tree joined to
+    // the start at any node could count the way from there to the start
+    // twice, where it runs with the way to a terminal.
+    const int32_t Cost = SteinerCost(LastCell + N, LayerTerms, LayerWeight, false, Near, -1, Best);
     Best = std::min(Best, Cost);
-    Use.resize(Kept);
+    LayerTerms.resize(Kept);
     for (const TGate& G : Gates)
       for (const int32_t c : G.Cells) Cut(c, 0);  // none was blocked
   }
-  if (Last < 0 && Grid.Fits()) Grid.Pack(Blocked.data(), false, OpenBits);
-  Use.push_back(Exits);
-  if (Last >= 0) UseCellGraph();
+  UseCellGraph();
   return Best;
 }
 

@@ -301,7 +301,8 @@ int32_t TSearch::Walk(const std::vector<int32_t>& From, TWalk Kind, uint32_t Cle
   return Infinite;
 }
 
-int32_t TSearch::LowerBound(int32_t Start, uint32_t Config, bool WithTree, int32_t Above) {
+int32_t TSearch::LowerBound(int32_t Start, uint32_t Config, bool WithTree, int32_t Above,
+                            bool ClearsOnly) {
   // Cells that an unfired clear cell may still reset: their visits may not
   // last. Stamp holds Clearable for them (and Clearable + 1 for the unfired
   // clear cells themselves, the targets of the hop count below).
@@ -520,7 +521,7 @@ int32_t TSearch::LowerBound(int32_t Start, uint32_t Config, bool WithTree, int32
     if (Bound == Infinite && !Approx) return Infinite;
   }
   if (Approx) {
-    if (Bound > Above) return LowerBound(Start, Config, WithTree, -1);
+    if (Bound > Above) return LowerBound(Start, Config, WithTree, -1, ClearsOnly);
     StarSettled++;
     LastAhead = 0;  // not wanted: the bound is not over Above
     return Bound;

@@ -187,9 +187,7 @@ int TSearch::Expand(uint32_t NodeIndex, TChild* Children) {
       if (Repeats(Child.Config, Bits)) continue;
       Child.Parked = true;
     }
-    ClearsOnly = Child.Parked;
-    Child.Bound = LowerBound(Next, Child.Config, false);
-    ClearsOnly = false;
+    Child.Bound = LowerBound(Next, Child.Config, false, -1, Child.Parked);
     if (Child.Bound == Infinite) continue;
     Child.Ahead = LastAhead;
     Child.GoesOn = true;
@@ -246,9 +244,7 @@ int TSearch::ExpandKnown(uint32_t NodeIndex, TChild* Children) {
       Child.Parked = true;
     }
     Load(To, Bits);
-    ClearsOnly = Child.Parked;
-    Child.Bound = LowerBound(Next, To, false);
-    ClearsOnly = false;
+    Child.Bound = LowerBound(Next, To, false, -1, Child.Parked);
     if (Child.Bound == Infinite) continue;
     Child.Ahead = LastAhead;
     Child.GoesOn = true;
