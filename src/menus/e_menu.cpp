@@ -139,6 +139,8 @@ void TMenu::Toggle() {
   if (this == LevelMenu && Visible) OpenLevelList();
 }
 
+bool TMenu::AtRest() const { return Position.Y == (Visible ? ShownY : HiddenY); }
+
 // Slides the page toward its resting place and colours its entries; the
 // credits page never shows a highlight.
 void TMenu::Update(float Step) {

@@ -67,6 +67,8 @@ class TMenu {
   TVector Position;
   int32_t Selected = 0;
   bool Visible = false;
+  // True once the page has slid to where it rests, shown or hidden.
+  bool AtRest() const;
 
   TMenu() = default;
   // A page without entries, for a page built in code; it starts hidden at

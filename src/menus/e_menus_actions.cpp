@@ -53,10 +53,6 @@ bool BoundTo(int32_t Index, const T* Value) {
   return Entry && Entry->Bound<T>() == Value;
 }
 
-// The key table by virtual-key code.
-bool KeyDown(uint32_t Code) { return Keys[Code]; }
-void ClearKey(uint32_t Code) { Keys[Code] = false; }
-
 }  // namespace
 
 void LoadMenus() {
@@ -82,24 +78,38 @@ void LoadMenus() {
   ActiveMenu = MainMenu;
 }
 
-void UpdateMenus(float Step) {
+void UpdateMenus(float Step) { UpdateMenus(Step, {}); }
+
+namespace {
+
+// Moves the active page's highlight by Delta, wrapping round its ends (a
+// highlight left past the end of a page that became shorter wraps too), with
+// the highlight sound when it moved.
+void MoveHighlight(int32_t Delta) {
+  TMenu& M = *ActiveMenu;
+  const int32_t Old = M.Selected;
+  M.Selected += Delta;
+  const int32_t Last = static_cast<int32_t>(M.Elements.size()) - 1;
+  if (M.Selected < 0) M.Selected = Last;
+  if (M.Selected > Last) M.Selected = 0;
+  if (M.Selected != Old) PlaySound(SoundHighlight);
+}
+
+}  // namespace
+
+void UpdateMenus(float Step, const std::vector<uint32_t>& Presses) {
   if (!MainMenu) return;
-  if (MainMenu->Visible && ActiveMenu) {
-    TMenu& M = *ActiveMenu;
-    const int32_t Old = M.Selected;
-    if (KeyDown(VK_UP) || KeyDown('W')) M.Selected--;
-    if (KeyDown(VK_DOWN) || KeyDown('S')) M.Selected++;
-    const int32_t Last = static_cast<int32_t>(M.Elements.size()) - 1;
-    if (M.Selected < 0) M.Selected = Last;
-    if (M.Selected > Last) M.Selected = 0;
-    if (M.Selected != Old) PlaySound(SoundHighlight);
-    if (KeyDown(VK_SPACE) || KeyDown(VK_RETURN)) MenuCommand(true);
-    for (uint32_t Code : {uint32_t(VK_UP), uint32_t('W'), uint32_t(VK_DOWN), uint32_t('S'),
-                          uint32_t(VK_SPACE), uint32_t(VK_RETURN)})
-      ClearKey(Code);
+  if (MainMenu->Visible && ActiveMenu) MoveHighlight(0);
+  for (const uint32_t Code : Presses) {
+    // A choice may change the active page (or hide the main one): the next
+    // press acts on what this one left.
+    if (MainMenu->Visible && ActiveMenu) {
+      if (Code == VK_UP || Code == 'W') MoveHighlight(-1);
+      if (Code == VK_DOWN || Code == 'S') MoveHighlight(+1);
+      if (Code == VK_SPACE || Code == VK_RETURN) MenuCommand(true);
+    }
+    if (Code == VK_ESCAPE) MenuCommand(false);
   }
-  if (KeyDown(VK_ESCAPE)) MenuCommand(false);
-  ClearKey(VK_ESCAPE);
 
   MainMenu->Update(Step);
   LevelMenu->Update(Step);

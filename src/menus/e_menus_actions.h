@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace quendal {
 
@@ -29,10 +30,13 @@ extern TOptionsSnapshot OptionsSnapshot;
 // once at start-up, before the models, textures and font exist; calling it
 // again replaces the pages.
 void LoadMenus();
-// The menu part of every update step, in every game state: while the main
-// page is shown, the arrow (or W, S), space and return keys move the
-// highlight and choose; escape goes back whether or not a page is shown.
-// Then every page slides and recolours.
+// The menu part of every update step, in every game state: each key press of
+// Presses in turn, as if each came in a step of its own: while the main page
+// is shown, the arrow (or W, S), space and return keys move the highlight and
+// choose; escape goes back whether or not a page is shown. Then every page
+// slides and recolours.
+void UpdateMenus(float Step, const std::vector<uint32_t>& Presses);
+// The same step without key presses.
 void UpdateMenus(float Step);
 // Draws the four pages; called in the flat overlay projection of each frame.
 void DrawMenus();

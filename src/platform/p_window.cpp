@@ -161,7 +161,13 @@ void Translate(const SDL_Event& E) {
       if (Code == 0) break;
       const bool System = (E.key.keysym.mod & KMOD_ALT) || Code == VK_MENU || Code == VK_F10;
       const bool Down = E.type == SDL_KEYDOWN;
-      Post(FromSdlId(E.key.windowID),
+      // SDL names no window for a key that comes before it has learnt of
+      // its focus (right after start-up, when the full-screen switch took
+      // the focus notices off the queue); the key was still sent to the
+      // game's window, the only one there is.
+      PWindow* Target = FromSdlId(E.key.windowID);
+      if (!Target) Target = MainWindow();
+      Post(Target,
            System ? (Down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (Down ? WM_KEYDOWN : WM_KEYUP), Code);
       break;
     }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "common/e_clock.h"
+#include "common/e_input.h"
 #include "common/e_utils.h"
 #include "graphics/e_camera.h"
 #include "graphics/e_font.h"
@@ -53,7 +54,8 @@ uint32_t RunUpdateSteps(uint32_t CurrentTime, uint32_t& LastTime) {
   uint32_t Elapsed = CurrentTime - LastTime;
   uint32_t Steps = 0;
   while (Elapsed >= StepMilliseconds) {
-    UpdateGame(StepLength);
+    // The first step of the pass takes what arrived since the last one.
+    UpdateGame(StepLength, TakeStepInput());
     Elapsed -= StepMilliseconds;
     Steps++;
   }
@@ -100,15 +102,22 @@ void ReactToPlayerStep(const TPlayerStep& Step) {
   if (Step.Landed) ReactToEntry(Step.Entry);
 }
 
-void UpdateGame(float Step) {
+void UpdateGame(float Step) { UpdateGame(Step, TStepInput{}); }
+
+void UpdateGame(float Step, const TStepInput& In) {
   TotalTime = TotalTime + Step;
   AnimPhase = TotalTime * 0.0005f;
-  UpdateMenus(Step);
+  UpdateMenus(Step, In.Presses);
   if (!InGame) return;
-  if (MainMenu && MainMenu->Visible && !LevelComplete) return;  // paused
+  const bool MenuShown = MainMenu && MainMenu->Visible;
+  if (MenuShown && !LevelComplete) return;  // paused
+  const TPieceInput Piece = PieceInput(In.Mouse, In.Button, LevelComplete);
+  // A cursor moved during play re-aims the piece here, in the step, as it
+  // would have at once; moves behind the main menu are not followed.
+  if (In.MouseMoved && !MenuShown) Player->UpdateAim(Piece);
   // The player first: its landing fires the cell effects that the level's
   // update then starts to animate in the same step.
-  const TPlayerStep Moved = Player->Update(Step);
+  const TPlayerStep Moved = Player->Update(Step, Piece);
   if (Moved.Moved) ApproachVector(Camera.Focus, Moved.Follow, CameraFollow);
   ReactToPlayerStep(Moved);
   Map->Update(Step);

@@ -10,6 +10,7 @@ namespace quendal {
 
 struct TEntryEffect;
 struct TPlayerStep;
+struct TStepInput;
 
 inline constexpr uint32_t StepMilliseconds = 25;  // one update step
 inline constexpr float StepLength = 25.0f;        // what game logic receives
@@ -21,7 +22,7 @@ uint32_t CounterToMilliseconds(uint64_t Counter, uint64_t Frequency);
 // The 32-bit millisecond clock of the main loop; differences wrap modulo 2^32.
 uint32_t GetTime();
 
-// Runs UpdateGame(25.0) once for every 25 ms between LastTime and
+// Runs UpdateGame(25.0, TakeStepInput()) once for every 25 ms between LastTime and
 // CurrentTime (unsigned, modulo 2^32, no cap) and moves LastTime so that the
 // remainder carries into the next pass. Returns the number of steps run.
 uint32_t RunUpdateSteps(uint32_t CurrentTime, uint32_t& LastTime);
@@ -51,9 +52,14 @@ void ReactToEntry(const TEntryEffect& Effect);
 // The game's answer to an update step of the piece: the move sound, then
 // what the landing's entry did (see ReactToEntry).
 void ReactToPlayerStep(const TPlayerStep& Step);
-// One fixed update step of Step milliseconds (always 25.0): the clock, the
-// menus, then (unless paused) the piece, whose report moves the camera and
-// is answered by ReactToPlayerStep, the cells and the particles.
+// One fixed update step of Step milliseconds (always 25.0) given the input
+// In: the clock, the menus with In's key presses, then (unless paused) the
+// piece with In's button and quadrant (re-aimed first when the cursor
+// moved), whose report moves the camera and is answered by
+// ReactToPlayerStep, the cells and the particles.
+void UpdateGame(float Step, const TStepInput& In);
+// The same step with no input at all: no presses, the button up, the cursor
+// in the middle.
 void UpdateGame(float Step);
 
 }  // namespace quendal

@@ -2,21 +2,13 @@
 
 #include "common/e_input.h"
 #include "graphics/e_screen.h"
-#include "menus/e_menu.h"
-#include "menus/e_menus_actions.h"
 #include "platform/p_icon.h"
-#include "world/e_level.h"
-#include "world/e_player.h"
 
 namespace quendal {
 
 namespace {
 
 constexpr const char* GameName = "quendal";  // the window's title
-
-// The main menu is shown only once it exists and is visible; early in
-// start-up there is no page yet.
-bool MainMenuShown() { return MainMenu && MainMenu->Visible; }
 
 }  // namespace
 
@@ -65,24 +57,24 @@ intptr_t WindowProc(PWindow* Window, uint32_t Message, uintptr_t WParam, intptr_
       QuitRequested = true;
       break;
     case WM_KEYDOWN:
-      if (WParam < 256) Keys[WParam] = true;
-      break;
-    case WM_KEYUP:
-      if (WParam < 256) Keys[WParam] = false;
+      // Each key-down, the system's repeats included, is one press for the
+      // next update step; a release needs no answer.
+      if (WParam < 256) KeyPressed(static_cast<uint32_t>(WParam));
       break;
     case WM_MOUSEMOVE: {
+      // Only remembered: the piece re-aims (and the highlight moves) in the
+      // next update step, which is the only place the level changes.
       const uint32_t X = static_cast<uint32_t>(LParam) & 0xFFFFu;
       const uint32_t Y = (static_cast<uint32_t>(LParam) >> 16) & 0xFFFFu;
-      Mouse.X = static_cast<float>(static_cast<double>(X) / Screen.Width * 2 - 1);
-      Mouse.Y = static_cast<float>(-static_cast<double>(Y) / Screen.Height * 2 + 1);
-      if (InGame && Player && !MainMenuShown()) Player->UpdateAim();
+      MouseMovedTo(TMouse{static_cast<float>(static_cast<double>(X) / Screen.Width * 2 - 1),
+                          static_cast<float>(-static_cast<double>(Y) / Screen.Height * 2 + 1)});
       break;
     }
     case WM_LBUTTONDOWN:
-      MouseDown = true;
+      ButtonPressed();
       break;
     case WM_LBUTTONUP:
-      MouseDown = false;
+      ButtonReleased();
       break;
     default:
       break;

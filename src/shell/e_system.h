@@ -18,7 +18,8 @@ void DestroyRenderContext();
 void ShowMainWindow();
 // Moves the cursor to the centre of the game screen.
 void CenterCursor();
-// Turns window messages into Keys, Mouse, MouseDown and QuitRequested.
+// Turns window messages into the input the next update step takes (key
+// presses, the cursor, the button) and QuitRequested.
 intptr_t WindowProc(PWindow* Window, uint32_t Message, uintptr_t WParam, intptr_t LParam);
 
 // The options file "options.opt": display mode, full screen, sound, music.

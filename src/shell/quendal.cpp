@@ -1,5 +1,6 @@
 // quendal -- the program run: start-up, the main loop and shut-down.
 #include <cfenv>
+#include <string>
 
 #include "common/e_game_data.h"
 #include "common/e_input.h"
@@ -9,11 +10,14 @@
 #include "graphics/e_screen.h"
 #include "graphics/e_textures.h"
 #include "menus/e_menus_actions.h"
+#include "platform/p_message_box.h"
 #include "shell/e_light.h"
 #include "shell/e_main.h"
 #include "shell/e_render.h"
+#include "shell/e_state_report.h"
 #include "shell/e_system.h"
 #include "sound/e_sound.h"
+#include "world/e_level.h"
 #include "world/e_map.h"
 
 using namespace quendal;
@@ -50,7 +54,14 @@ void ShutdownWindow() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // The launcher's own failures ("cannot make the folder ...") are shown in
+  // the game's error box: quendal --error-box TEXT shows TEXT, writes it to
+  // standard error and ends.
+  if (argc == 3 && std::string(argv[1]) == "--error-box") {
+    ShowErrorBox("Error", argv[2]);
+    return 0;
+  }
   // Floating-point exceptions never trap: a division by zero gives an infinity.
   std::fenv_t Environment;
   std::feholdexcept(&Environment);
@@ -67,7 +78,20 @@ int main() {
       DispatchWindowMessage(Msg);
     }
     RunUpdateSteps(GetTime(), LastTime);
+    if (!LevelFault.empty()) {
+      // A level that cannot be played: its fault is shown, and the game goes
+      // on in its menus once the box is closed, without making up the time
+      // the box stood open.
+      const std::string Fault = LevelFault;
+      LevelFault.clear();
+      ReportLevelFault(Fault);
+      WriteStateReport();
+      ShowErrorBox("Error", Fault);
+      ClearInput();
+      LastTime = GetTime();
+    }
     Frame();
+    WriteStateReport();  // after the frame, so that a test sees it on the screen
   }
   ShutdownGame();
   ShutdownWindow();

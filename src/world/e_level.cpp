@@ -16,13 +16,18 @@ std::unique_ptr<TMap> Map;
 std::unique_ptr<TPlayer> Player;
 std::unique_ptr<TParticlesEngine> Particles;
 
+std::string LevelFault;
+
 bool StartLevel(const std::string& FileName) {
-  if (!FileExists(FileName)) return false;
-  // The grid is read before the level in play is touched, so that a file
-  // without a playable grid leaves it running, as a missing file does.
+  // The file is read before the level in play is touched, so that a file
+  // that cannot be read or played leaves it running. A level file is the
+  // player's to write: its fault is said, not a reason to stop the game.
   auto NewMap = std::make_unique<TMap>();
-  NewMap->LoadFromFile(FileName);
-  if (!NewMap->HasGrid()) return false;
+  const TLevelParse Parse = NewMap->ParseFile(FileName);
+  if (!Parse.Ok || !NewMap->HasGrid()) {
+    LevelFault = LevelFaultText(FileName, Parse);
+    return false;
+  }
   if (InGame) EndLevel();
   LevelComplete = false;
   MapFileName = FileName;

@@ -21,9 +21,14 @@ extern std::unique_ptr<TMap> Map;                    // the current level
 extern std::unique_ptr<TPlayer> Player;              // the piece of the current level
 extern std::unique_ptr<TParticlesEngine> Particles;  // the current level's particles
 
+// Why the last refused StartLevel refused its file, as quendal-solve says it
+// ("FILE:LINE: error: WHAT"); the shell shows it and empties it.
+extern std::string LevelFault;
+
 // Starts the level stored in FileName, ending any level in play first. False,
-// with nothing changed, when the file cannot be opened or holds no playable
-// grid. The camera is put on the piece; hiding the menus is the caller's work.
+// with nothing changed but LevelFault, when the file cannot be opened, is
+// malformed or holds no playable grid. The camera is put on the piece;
+// hiding the menus is the caller's work.
 bool StartLevel(const std::string& FileName);
 // Ends the current level and frees its objects.
 void EndLevel();

@@ -41,6 +41,12 @@ bool SetCellKind(TCell& C, char Letter, int32_t Row, int32_t Col) {
   return false;
 }
 
+std::string LevelFaultText(const std::string& FileName, const TLevelParse& Parse) {
+  std::string Text = FileName;
+  if (Parse.Line > 0) Text += ":" + std::to_string(Parse.Line);
+  return Text + ": error: " + Parse.Message;
+}
+
 void TMap::LoadFromFile(const std::string& FileName) {
   const TLevelParse Parse = ParseFile(FileName);
   // A level without a playable grid is no error: the map stays without cells.

@@ -52,6 +52,8 @@ class TCell {
   // Moves the drawn height toward the rest height (0.5 x Height, 0.12 lower
   // once visited or triggered) at 0.0004 per millisecond.
   void Update(float dt);
+  // True once the cell stands at the height it is moving to.
+  bool AtRest() const;
   // One of the two passes of the cell drawing (solid, or the additive glow),
   // with the body's side drawn down Depth levels (0: down to the ground,
   // GroundDepth). The solid body is opaque: unless PlainDrawing is set, it
@@ -94,6 +96,10 @@ struct TLevelParse {
   std::string Comment;   // line 2 of the file
   int32_t Rows = 0, Cols = 0;  // the grid's size as the file gives it
 };
+
+// The fault of a parse that is not Ok, as the game and quendal-solve say it:
+// "FILE:LINE: error: WHAT" ("FILE: error: WHAT" for the file as a whole).
+std::string LevelFaultText(const std::string& FileName, const TLevelParse& Parse);
 
 class TMap {
  public:

@@ -57,11 +57,18 @@ bool TCell::CanEnterFrom(int32_t FromHeight) const {
   return Height >= 1 && Height - 1 <= FromHeight && Kind != ckWall;
 }
 
-void TCell::Update(float dt) {
-  float Rest = Half(Height);
-  if (Visited || Triggered) Rest -= TouchedDip;
-  Approach(Position.Z, Rest, HeightSpeed * dt);
+namespace {
+// Where a cell's Z comes to rest: half its height, a little lower once touched.
+float RestHeight(const TCell& C) {
+  float Rest = Half(C.Height);
+  if (C.Visited || C.Triggered) Rest -= TouchedDip;
+  return Rest;
 }
+}  // namespace
+
+void TCell::Update(float dt) { Approach(Position.Z, RestHeight(*this), HeightSpeed * dt); }
+
+bool TCell::AtRest() const { return Position.Z == RestHeight(*this); }
 
 // --------------------------------------------------------------------- level
 

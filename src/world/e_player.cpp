@@ -9,7 +9,6 @@
 
 #include "common/e_input.h"
 #include "common/e_utils.h"
-#include "world/e_level.h"
 #include "world/e_map.h"
 
 namespace quendal {
@@ -130,10 +129,18 @@ TPlayer::TPlayer(TMap& Level) : Map(&Level) {
   AimCol = 0;
 }
 
-TPlayerStep TPlayer::Update(float dt) {
+TPieceInput PieceInput(const TMouse& Cursor, bool Button, bool Won) {
+  TPieceInput In;
+  In.Button = Button;
+  In.Won = Won;
+  QuadrantDirection(Cursor, In.dRow, In.dCol);
+  return In;
+}
+
+TPlayerStep TPlayer::Update(float dt, const TPieceInput& In) {
   TPlayerStep Step;
   if (!Map || !Map->HasGrid()) return Step;
-  if (MouseDown) TryMove();
+  if (In.Button) TryMove(In);
 
   Approach(Position.X, static_cast<float>(Row), GlideSpeed * dt);
   Approach(Position.Y, static_cast<float>(Col), GlideSpeed * dt);
@@ -165,24 +172,23 @@ TPlayerStep TPlayer::Update(float dt) {
   }
   Map->MarkVisited(Row, Col);
   Step.Entry = Map->EnterCell(Row, Col);
-  UpdateAim();
+  UpdateAim(In);
   return Step;
 }
 
-void TPlayer::TryMove() {
-  if (LevelComplete || VerticalSpeed != 0) return;  // won, or in the air
+void TPlayer::TryMove(const TPieceInput& In) {
+  if (In.Won || VerticalSpeed != 0) return;  // won, or in the air
   if (!Map || !Map->HasGrid()) return;
-  int32_t dRow = 0, dCol = 0;
-  QuadrantDirection(Mouse, dRow, dCol);
-  const THopPlan Plan = PlanHop(*Map, Row, Col, dRow, dCol);
+  const THopPlan Plan = PlanHop(*Map, Row, Col, In.dRow, In.dCol);
   VerticalSpeed = Plan.Speed;
   Row = Plan.Row;
   Col = Plan.Col;
 }
 
-void TPlayer::UpdateAim() {
+void TPlayer::UpdateAim(const TPieceInput& In) {
   if (!Map || !Map->HasGrid()) return;
-  QuadrantDirection(Mouse, AimRow, AimCol);
+  AimRow = In.dRow;
+  AimCol = In.dCol;
   if (AimRow == 0 && AimCol == 0) AimRow = 1;
   MarkArea(HighlightArea, aeUnhighlight);
   const int32_t r = Row + AimRow;

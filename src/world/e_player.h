@@ -75,6 +75,18 @@ THopPlan PlanHop(const TMap& M, int32_t Row, int32_t Col, int32_t dRow, int32_t 
 // and kept inside the grid.
 TGridPoint StartCell(const TMap& M);
 
+// What one update step gives the piece: whether the left button is down (or
+// was pressed since the last step), the grid direction of the mouse quadrant
+// (see QuadrantDirection; both 0 on a centre line), and whether the level
+// has been won.
+struct TPieceInput {
+  bool Button = false;
+  int32_t dRow = 0, dCol = 0;
+  bool Won = false;
+};
+// The piece's input from the cursor's position, the button and the won state.
+TPieceInput PieceInput(const TMouse& Cursor, bool Button, bool Won);
+
 class TPlayer {
  public:
   TVector Position;          // X glides toward Row, Y toward Col, Z moved by VerticalSpeed
@@ -88,15 +100,16 @@ class TPlayer {
 
   // Places the piece on the start cell of Level, which outlives it.
   explicit TPlayer(TMap& Level);
-  // One update step: hop if the button is held, glide, fall, land; says what
+  // One update step: hop if the button is down, glide, fall, land; says what
   // happened and leaves the camera, the sounds and the menu to the caller.
-  TPlayerStep Update(float dt);
-  // Re-aims by the mouse quadrant and moves the highlight to the area of the
-  // aimed cell. Called by Update and on every mouse move during play.
-  void UpdateAim();
-  // Starts a hop toward the mouse quadrant, only while standing and before
+  TPlayerStep Update(float dt, const TPieceInput& In);
+  // Re-aims by the quadrant of In and moves the highlight to the area of the
+  // aimed cell. Called by Update on landing, and by the game's update step
+  // when the cursor has moved during play.
+  void UpdateAim(const TPieceInput& In);
+  // Starts a hop toward the quadrant of In, only while standing and before
   // the level is won; a refused target makes the piece hop in place.
-  void TryMove();
+  void TryMove(const TPieceInput& In);
   // Applies Effect to A and remembers A as the highlight, when A's first
   // corner lies in the grid; otherwise does nothing.
   void MarkArea(const TArea& A, int32_t Effect);

@@ -18,12 +18,39 @@ fresh_run() {
 }
 
 # launch_game FOLDER: starts quendal with FOLDER as its current folder; its
-# standard output and error go to FOLDER.log ("game_log").
+# standard output and error go to FOLDER.log ("game_log"), its state report
+# to $work/state (see wait_state).
 launch_game() {
   game_log="$1.log"
-  (cd "$1" && exec "$build/quendal") >"$game_log" 2>&1 &
+  rm -f "$work/state"
+  (cd "$1" && QUENDAL_TEST_STATE="$work/state" exec "$build/quendal") >"$game_log" 2>&1 &
   game_pid=$!
 }
+
+# ---- what the game reports (QUENDAL_TEST_STATE): one "name value" a line,
+# rewritten whole after each frame whose state changed
+
+# wait_state LINE...: waits until every LINE is a line of the game's report.
+wait_state() {
+  local i line ok
+  for i in $(seq 1 600); do
+    ok=1
+    for line in "$@"; do
+      grep -qxF -- "$line" "$work/state" 2>/dev/null || { ok=0; break; }
+    done
+    [ "$ok" = 1 ] && return 0
+    kill -0 "$game_pid" 2>/dev/null || fail "the game ended while waiting for [$*]"
+    sleep 0.05
+  done
+  fail "the game never reported [$*]; it reports [$(tr '\n' ';' <"$work/state" 2>/dev/null)]"
+}
+
+# state_value NAME: the value of NAME in the game's report.
+state_value() { sed -n "s/^$1 //p" "$work/state" 2>/dev/null; }
+
+# wait_menu PAGE SELECTED: the page is active, shown with entry SELECTED
+# highlighted, and every page has slid to rest.
+wait_menu() { wait_state "page $1" "main-shown 1" "selected $2" "menus-at-rest 1"; }
 
 # ---- screenshots
 
@@ -73,17 +100,9 @@ wait_frame() {
 
 # ---- input as a person gives it
 
-# press KEY...: each key held for 90 ms, as a finger presses it (the game
-# reads its key table once per 25 ms step, so a shorter press could be lost).
-press() {
-  local key
-  for key in "$@"; do
-    xdotool keydown "$key"
-    sleep 0.09
-    xdotool keyup "$key"
-    sleep 0.08
-  done
-}
+# press KEY...: plain taps of the keys, one after another, as xdotool types
+# them; the game sees every press, however short.
+press() { xdotool key "$@"; }
 
 # quadrant_point DIRECTION: the cursor position "X Y" (on a 1024 x 768
 # screen) that aims the piece in DIRECTION, as quendal-solve writes it:
@@ -98,15 +117,10 @@ quadrant_point() {
   esac
 }
 
-# press_button: the left button held for 140 ms. A hop takes at least 11
-# steps of 25 ms and a button still held when the piece lands starts the
-# next hop, so the button is let go while the piece is in the air: the hop
-# it started always completes.
-press_button() {
-  xdotool mousedown 1
-  sleep 0.14
-  xdotool mouseup 1
-}
+# press_button: a plain click of the left button: down and up at once. The
+# game sees the press at its next step; a button held when the piece lands
+# would start the next hop, a click starts one.
+press_button() { xdotool click 1; }
 
 # ---- what the screen shows
 
@@ -399,27 +413,14 @@ centre_shift() {
   awk -v a="$ax" -v b="$ay" -v c="$bx" -v d="$by" 'BEGIN { printf "%.1f\n", sqrt((a - c) ^ 2 + (b - d) ^ 2) }'
 }
 
-# wait_still NAME: waits until the world has stopped moving (cells that grow
-# or sink, the camera that follows the piece) and leaves its last screenshot
-# in $work/NAME.png and its mask in $work/NAME-mask.png.
+# wait_still NAME: waits until the world has stopped moving (the game
+# reports the piece standing, the camera on it, every cell and page at rest),
+# then leaves a screenshot in $work/NAME.png and its mask in
+# $work/NAME-mask.png.
 wait_still() {
-  local i shift xor union
+  wait_state "standing 1" "camera-at-rest 1" "cells-at-rest 1" "menus-at-rest 1"
   grab "$work/$1.png"
   world_mask "$work/$1.png" "$work/$1-mask.png"
-  for i in $(seq 1 60); do
-    sleep 0.4
-    mv "$work/$1-mask.png" "$work/$1-before.png"
-    grab "$work/$1.png"
-    world_mask "$work/$1.png" "$work/$1-mask.png"
-    shift=$(centre_shift "$work/$1-before.png" "$work/$1-mask.png")
-    read -r xor union <<<"$(mask_difference "$work/$1-before.png" "$work/$1-mask.png")"
-    # Stars come and go on the cells, so a still world is one whose shape
-    # barely changes.
-    awk -v s="$shift" -v x="$xor" -v u="$union" 'BEGIN { exit !(s < 1.0 && x <= 0.02 * u + 30) }' &&
-      return 0
-    kill -0 "$game_pid" 2>/dev/null || fail "the game ended while its world was moving"
-  done
-  fail "the world never came to rest (at the end it moved by $shift pixels, $xor of $union changed)"
 }
 
 # ---- levels and their solutions

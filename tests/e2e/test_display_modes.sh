@@ -127,22 +127,17 @@ echo "ok: the options page switches full-screen modes; quitting restores the des
 
 # ---- a run-time error in full screen: the desktop's mode is back while the
 # box is up, and the end of the session then ends the game with the code
+# (a model cut short: the game's own data keep the run-time error)
 start_game '1\r\n1\r\n0\r\n0\r\n'
-write_broken_level "$work/run/maps/00-broken.txt"
-wait_window
-expect_state "640x480 full screen" 640 480 640x480
-sleep 1  # the main menu slides in; "choose level" is highlighted
-press Return
-press Return
+break_model "$work/run"
 wait_error_box
-[ -n "$box" ] || fail "no error box appeared for the broken level"
+[ -n "$box" ] || fail "no error box appeared for the broken model"
 [ "$(current_mode)" = "1024x768" ] || fail "with the error box up the display stays at $(current_mode)"
-sleep 0.5
 kill -0 "$game_pid" 2>/dev/null || fail "the game ended before its box was answered"
 kill -TERM "$game_pid"
 wait_game_exit
-[ "$game_status" = 106 ] || fail "the end of the session during the box ended the game with $game_status, not 106"
+[ "$game_status" = 100 ] || fail "the end of the session during the box ended the game with $game_status, not 100"
 [ "$(current_mode)" = "1024x768" ] || fail "after the error the display stays at $(current_mode)"
-echo "ok: a run-time error in full screen shows its box on the desktop's mode; the end of the session ends the game with 106"
+echo "ok: a run-time error in full screen shows its box on the desktop's mode; the end of the session ends the game with 100"
 
 echo "PASS"

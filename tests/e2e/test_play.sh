@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # The game played as a person plays it: the real quendal in a real X window
-# (Xvfb, 1024 x 768, no key repeat), driven only by held keys, mouse moves
-# and button presses, and checked by what the screen shows and the files the
-# game writes:
+# (Xvfb, 1024 x 768, no key repeat), driven only by plain key taps, mouse
+# moves and clicks, and checked by what the screen shows and the files the
+# game writes; it waits on the small state report the game writes for it
+# (QUENDAL_TEST_STATE), never for a fixed time:
 # - start-up: the main menu rises into view with its title and "choose level"
 #   highlighted; the border runs round the screen and the lit corner marker
-#   follows the cursor's quadrant;
+#   follows the cursor's quadrant; a burst of eight taps of the down arrow
+#   moves the highlight eight entries;
 # - the level choice lists the levels; one is chosen with the keyboard and
 #   the game shows it, with the counter "1 of LIMIT" and the row of cubes;
-# - the level is won with the mouse alone along quendal-solve's path; escape
+# - the level is won with the mouse alone along quendal-solve's path, one
+#   zero-length click a hop; escape
 #   pauses the game in the middle of the first hop and resumes it; the won
 #   level shows the main menu, the solver's visit count and a grid
 #   flattened to height 2 (it has the shape of a twin level whose cells all
@@ -16,9 +19,11 @@
 # - the options page turns sound and music off and changes the display mode;
 #   accept applies the mode; quit writes the four lines of options.opt, and
 #   the next start reads them back;
-# - a level file with a malformed number stops the game with run-time error
-#   106, shown in a box and written to standard error; the end of the
-#   session while the box waits ends the game at once with 106.
+# - a level file with a malformed number, chosen in the game, is refused with
+#   quendal-solve's own message, shown in a box and written to standard
+#   error; the game stays in the level choice, another level is played, and
+#   the options set before are written at quit; a fault in the game's own
+#   data (a model cut short) still stops it with its run-time error.
 # Screenshots of every stage are kept in BUILD_DIR/e2e-artifacts/test_play/.
 set -euo pipefail
 build=$(cd "${1:?usage: test_play.sh BUILD_DIR}" && pwd)
@@ -90,7 +95,7 @@ if [ "$(wc -w <<<"$rows")" -gt 1 ]; then
 else
   echo "note: the main menu had already risen when the first frame was seen"
 fi
-sleep 0.3
+wait_menu main 2
 grab "$work/start.png"
 keep "$work/start.png" start-up
 expect_main_highlight "$work/start.png" 2 "at start-up"
@@ -100,12 +105,23 @@ echo "ok: the main menu shows its title with \"choose level\" highlighted, insid
 for row in "300 200 TL" "700 200 TR" "300 600 BL" "700 600 BR"; do
   read -r mx my corner <<<"$row"
   xdotool mousemove "$mx" "$my"
-  sleep 0.3
-  grab "$work/quadrant.png"
+  # The marker follows at the next frame: screenshots until it has.
+  for i in $(seq 1 50); do
+    grab "$work/quadrant.png"
+    (expect_marker "$work/quadrant.png" "$corner" "") >/dev/null 2>&1 && break
+  done
   expect_marker "$work/quadrant.png" "$corner" "with the cursor at ($mx, $my)"
 done
 keep "$work/quadrant.png" corner-marker
 echo "ok: the corner marker follows the cursor's quadrant"
+
+# ---- a burst of eight plain taps, all before the game's next steps: each
+# moves the highlight (six entries: from 2, eight down is 4, eight up is 2)
+press Down Down Down Down Down Down Down Down
+wait_menu main 4
+press Up Up Up Up Up Up Up Up
+wait_menu main 2
+echo "ok: eight quick taps of the down arrow move the highlight eight entries, eight of the up arrow back"
 
 # ---- the level choice lists the levels
 press Return
@@ -114,13 +130,8 @@ slot_ink() {  # slot_ink FILE INDEX: ink in the band of entry INDEX of a sub-pag
   row=$(menu_row "$2")
   ink "$1" "310x12+248+$(awk -v r="$row" 'BEGIN { printf "%d", r - 6 }')"
 }
-for i in $(seq 1 50); do
-  grab "$work/levels.png"
-  read -r count row <<<"$(golden_rows "$work/levels.png" 310x200+248+560)"
-  [ "$row" != none ] && awk -v r="$row" -v w="$(menu_row 0)" 'BEGIN { exit !(r > w - 9 && r < w + 5) }' &&
-    break
-  sleep 0.1
-done
+wait_menu levels 0
+grab "$work/levels.png"
 keep "$work/levels.png" level-choice
 entries=0
 while [ "$entries" -lt 9 ] && [ "$(slot_ink "$work/levels.png" "$entries")" -gt 20 ]; do
@@ -155,18 +166,15 @@ at_level_start() {
 
 # ---- a level chosen with the keyboard
 for ((k = 0; k < choice; k++)); do press Down; done
-sleep 0.2
+wait_menu levels "$choice"
 grab "$work/chosen.png"
 read -r count row <<<"$(golden_rows "$work/chosen.png" 310x200+248+560)"
 awk -v r="$row" -v w="$(menu_row "$choice")" 'BEGIN { exit !(r != "none" && r > w - 9 && r < w + 5) }' ||
   fail "the down arrow did not highlight level entry $choice (golden row $row)"
 press Return
 start_text="1 of $limit"
-for i in $(seq 1 40); do
-  grab "$work/level.png"
-  [ "$(counter_text "$work/level.png" "$counter_length")" = "$start_text" ] && break
-  kill -0 "$game_pid" 2>/dev/null || fail "the game ended when the level was chosen"
-done
+wait_state "in-game 1" "main-shown 0" "count 1" "menus-at-rest 1"
+grab "$work/level.png"
 got=$(counter_text "$work/level.png" "$counter_length")
 [ "$got" = "$start_text" ] || fail "the counter reads [$got], not [$start_text]"
 world_mask "$work/level.png" "$work/level-mask.png"
@@ -174,28 +182,28 @@ world_mask "$work/level.png" "$work/level-mask.png"
 at_level_start start level "during play"
 echo "ok: the chosen level is shown with the counter \"$start_text\" and the row of cubes $got"
 
-# ---- escape pauses the game in the middle of the first hop
+# ---- escape pauses the game in the middle of the first hop: the button
+# held until the piece is in the air, then escape
+start_cell=$(state_value cell)
 xdotool mousedown 1
-sleep 0.15
-xdotool keydown Escape
-sleep 0.09
-xdotool keyup Escape
+wait_state "standing 0"
+press Escape
 xdotool mouseup 1
-for i in $(seq 1 40); do
-  sleep 0.1
-  grab "$work/paused.png"
-  row=$(main_highlight "$work/paused.png")
-  [ "$row" != none ] && awk -v r="$row" -v w="$rest" 'BEGIN { exit !(r > w - 9 && r < w + 5) }' && break
-done
+wait_menu main 2
+grab "$work/paused.png"
 expect_main_highlight "$work/paused.png" 2 "paused"
 world_mask "$work/paused.png" "$work/paused-mask.png"
-sleep 1
-grab "$work/paused-later.png"
+# Paused, the world stands still over many frames: a few screenshots, each
+# taking longer than several steps, all alike.
+for i in 1 2 3 4; do
+  grab "$work/paused-later.png"
+  world_mask "$work/paused-later.png" "$work/paused-later-mask.png"
+  read -r xor union <<<"$(mask_difference "$work/paused-mask.png" "$work/paused-later-mask.png")"
+  awk -v x="$xor" -v u="$union" 'BEGIN { exit !(x <= 0.01 * u + 30) }' ||
+    fail "the world moved while the game was paused ($xor of $union pixels changed)"
+done
+[ "$(state_value standing)" = 0 ] || fail "the piece was not in the air when the game was paused"
 keep "$work/paused-later.png" paused
-world_mask "$work/paused-later.png" "$work/paused-later-mask.png"
-read -r xor union <<<"$(mask_difference "$work/paused-mask.png" "$work/paused-later-mask.png")"
-awk -v x="$xor" -v u="$union" 'BEGIN { exit !(x <= 0.01 * u + 30) }' ||
-  fail "the world moved while the game was paused ($xor of $union pixels changed)"
 # The hop had begun when the game stopped: the piece had left its cell and
 # the camera had set out after it.
 read -r xor union <<<"$(mask_difference "$work/start-mask.png" "$work/paused-mask.png")"
@@ -213,35 +221,26 @@ awk -v s="$shift" 'BEGIN { exit !(s > 4) }' ||
 echo "ok: escape paused the game in the middle of the first hop (the world stood still; it had moved by" \
   "$shift pixels since the level began) and resumed it"
 
-# ---- the rest of the path, with the mouse alone
-previous="$work/resumed-mask.png"
+# ---- the rest of the path, with the mouse alone: one plain click a hop,
+# each seen by the game however short (no retries)
 for ((n = 1; n < ${#hop[@]}; n++)); do
+  wait_state "standing 1"
+  before=$(state_value cell)
   read -r x y <<<"$(quadrant_point "${hop[$n]}")"
-  for attempt in 1 2 3; do
-    xdotool mousemove "$x" "$y"
+  xdotool mousemove "$x" "$y"
+  press_button
+  for i in $(seq 1 200); do
+    [ "$(state_value cell)" != "$before" ] && break
+    kill -0 "$game_pid" 2>/dev/null || fail "the game ended during hop $((n + 1))"
     sleep 0.05
-    press_button
-    sleep 0.75
-    grab "$work/hop.png"
-    world_mask "$work/hop.png" "$work/hop-mask.png"
-    shift=$(centre_shift "$previous" "$work/hop-mask.png")
-    # The camera follows the piece: a hop moves the whole world on screen.
-    awk -v s="$shift" 'BEGIN { exit !(s > 3) }' && break
-    [ "$attempt" = 3 ] && fail "hop $((n + 1)) (${hop[$n]}) never started"
-    echo "note: hop $((n + 1)) (${hop[$n]}) did not start (a press lost on a busy machine); again"
   done
-  cp "$work/hop-mask.png" "$work/previous-mask.png"
-  previous="$work/previous-mask.png"
+  [ "$(state_value cell)" != "$before" ] || fail "hop $((n + 1)) (${hop[$n]}): the click did not hop"
 done
+echo "ok: every hop after the first was one zero-length click"
 
 # ---- the level is won: the main menu is shown over a flattened grid
 won_text="$visits of $limit"
-for i in $(seq 1 40); do
-  grab "$work/won.png"
-  row=$(main_highlight "$work/won.png")
-  [ "$row" != none ] && awk -v r="$row" -v w="$rest" 'BEGIN { exit !(r > w - 9 && r < w + 5) }' && break
-  sleep 0.1
-done
+wait_state "won 1" "count $visits"
 wait_still won
 keep "$work/won.png" won
 expect_main_highlight "$work/won.png" 2 "after the win"
@@ -254,14 +253,12 @@ echo "ok: the level is won along the solver's path: the main menu is shown and t
 
 # ---- restart starts the level afresh
 press Up
-sleep 0.2
+wait_menu main 1
 grab "$work/restart-entry.png"
 expect_main_highlight "$work/restart-entry.png" 1 "before the restart"
 press Return
-for i in $(seq 1 40); do
-  grab "$work/restart.png"
-  [ "$(counter_text "$work/restart.png" "$counter_length")" = "$start_text" ] && break
-done
+wait_state "won 0" "main-shown 0" "count 1" "cell $start_cell" "menus-at-rest 1"
+grab "$work/restart.png"
 got=$(counter_text "$work/restart.png" "$counter_length")
 [ "$got" = "$start_text" ] || fail "after the restart the counter reads [$got], not [$start_text]"
 at_level_start restart restart "after the restart"
@@ -273,7 +270,7 @@ echo "ok: restart starts the level afresh: the counter reads \"$start_text\" and
 
 # Quit from the main menu (shown again with escape; restart is highlighted).
 press Escape
-sleep 0.8
+wait_menu main 1
 press Down Down Down Down Return
 wait_game_exit
 [ "$game_status" = 0 ] || fail "the game ended with $game_status after quit"
@@ -289,20 +286,16 @@ mkdir -p "$twin/maps"
 flat_twin "$level" "$path" "$twin/maps/twin.txt"
 launch_game "$twin"
 wait_window
-wait_frame
-sleep 0.8
+wait_state "page main"
 press Return
-sleep 0.8
+wait_state "page levels"
 press Return
-for i in $(seq 1 40); do
-  grab "$work/twin.png"
-  [ "$(counter_text "$work/twin.png" "$counter_length")" = "$start_text" ] && break
-done
+wait_state "in-game 1" "count 1"
 read -r x y <<<"$(quadrant_point "${hop[${#hop[@]} - 1]}")"
 xdotool mousemove "$x" "$y"
 wait_still twin
 press Escape
-sleep 1
+wait_menu main 2
 grab "$work/twin.png"
 keep "$work/twin.png" flat-twin
 expect_main_highlight "$work/twin.png" 2 "the twin, paused"
@@ -348,8 +341,7 @@ options="$work/options"
 fresh_run "$options"
 launch_game "$options"
 wait_window
-wait_frame
-sleep 0.8
+wait_state "page main"
 press Down Return
 wait_options_page "1024x768|on |on |on " "$work/options.png"
 keep "$work/options.png" options
@@ -364,7 +356,7 @@ for i in $(seq 1 50); do
   sleep 0.1
 done
 [ "$(current_mode)" = 800x600 ] || fail "accept did not switch the display to 800x600 ($(current_mode))"
-sleep 0.8
+wait_menu main 3
 grab "$work/accepted.png"
 keep "$work/accepted.png" options-accepted
 echo "ok: accept switches the display to 800x600"
@@ -385,13 +377,12 @@ for i in $(seq 1 50); do
   sleep 0.1
 done
 [ "$(current_mode)" = 800x600 ] || fail "the next start did not use the stored mode 800x600"
-wait_frame
-sleep 0.8
+wait_state "page main"
 press Down Return
 wait_options_page "800x600 |on |off|off" "$work/options-again.png"
 keep "$work/options-again.png" options-read-back
 press Escape
-sleep 0.5
+wait_menu main 3
 press Down Down Return
 wait_game_exit
 [ "$game_status" = 0 ] || fail "the game ended with $game_status after quit"
@@ -399,50 +390,75 @@ game_log=""
 expect_bytes "$options/options.opt" '1\r\n1\r\n0\r\n0\r\n'
 echo "ok: the next start reads the options back: the page shows 800x600, sound off, music off"
 
-# ---- a level file with a malformed number: run-time error 106
+# ---- a mistyped level chosen in the game: the reader's message in a box,
+# the game stays in the level choice, another level is played, and the
+# options set before it are kept
 broken="$work/broken"
 fresh_run "$broken"
-write_broken_level "$broken/maps/00-broken.txt"
+printf 'Typo\r\nIts limit has a letter O\r\n1O\r\n0\r\n1 2\r\n---\r\n   1P0  1E0\r\n' \
+  >"$broken/maps/00-typo.txt"
+want=$(cd "$broken" && "$build/tools/quendal-solve" maps/00-typo.txt 2>&1 >/dev/null) &&
+  fail "quendal-solve accepts the mistyped level"
+[ "$want" = 'maps/00-typo.txt:3: error: the visit limit: "1O" is not a whole number' ] ||
+  fail "quendal-solve says [$want] for the mistyped level"
 launch_game "$broken"
 wait_window
-wait_frame
-sleep 0.8
-press Return
-sleep 0.8
+wait_state "page main"
+# Sound off first (the options page: sound is entry 2; accept, entry 4).
+press Down Return
+wait_menu options 0
+press Down Down Return Down Down Return
+wait_menu main 3
+press Up Return
+wait_menu levels 0
 press Return
 wait_error_box
-[ -n "$box" ] || fail "no error box appeared for the broken level"
-sleep 0.3
+[ -n "$box" ] || fail "no box appeared for the mistyped level"
+grab "$work/level-fault.png"
+keep "$work/level-fault.png" level-fault
+grep -qxF "$want" "$game_log" || fail "the game did not say [$want]"
+wait_state "fault $want"
+kill -0 "$game_pid" 2>/dev/null || fail "the mistyped level ended the game"
+xdotool windowfocus "$box"
+press Return
+for i in $(seq 1 100); do
+  xwininfo -id "$box" >/dev/null 2>&1 || break
+  sleep 0.05
+done
+wait_menu levels 0
+wait_state "in-game 0"
+echo "ok: the mistyped level is refused with quendal-solve's message [$want]; the game stays in the level choice"
+press Down Return
+wait_state "in-game 1" "main-shown 0" "count 1"
+press Escape
+wait_menu main 2
+press Down Down Down Return
+wait_game_exit
+[ "$game_status" = 0 ] || fail "the game ended with $game_status after quit"
+game_log=""
+[ "$(tr -d '\r' <"$broken/options.opt" | sed -n '2,4p' | tr '\n' ' ')" = "1 0 1 " ] ||
+  fail "options.opt holds [$(od -An -c "$broken/options.opt")], not full screen, sound off, music on"
+echo "ok: after the refused level another level is played, and quit keeps the options set before it"
+
+# ---- a fault in the game's own data (a model cut short) keeps the run-time
+# error: its box, its line on standard error, and return ends the game with
+# the code, writing no options
+broken="$work/broken-model"
+fresh_run "$broken"
+break_model "$broken"
+launch_game "$broken"
+wait_error_box
+[ -n "$box" ] || fail "no error box appeared for the broken model"
 grab "$work/error.png"
 keep "$work/error.png" error-box
-grep -q "^Runtime error 106 at [0-9A-F]\{8\}$" "$game_log" ||
+grep -q "^Runtime error 100 at [0-9A-F]\{8\}$" "$game_log" ||
   fail "the run-time error was not written to standard error"
-# The box's default button takes the return key.
 xdotool windowfocus "$box"
 press Return
 wait_game_exit
-[ "$game_status" = 106 ] || fail "the broken level ended the game with $game_status, not 106"
+[ "$game_status" = 100 ] || fail "the broken model ended the game with $game_status, not 100"
 [ ! -e "$broken/options.opt" ] || fail "the game wrote options.opt after a run-time error"
 game_log=""
-echo "ok: a malformed number in a level file stops the game with run-time error 106"
-
-# ---- the end of the session while the error box waits: the game ends at
-# once, with the error's code
-fresh_run "$broken"
-write_broken_level "$broken/maps/00-broken.txt"
-launch_game "$broken"
-wait_window
-wait_frame
-sleep 0.8
-press Return
-sleep 0.8
-press Return
-wait_error_box
-[ -n "$box" ] || fail "no error box appeared for the broken level"
-kill -TERM "$game_pid"
-wait_game_exit
-[ "$game_status" = 106 ] || fail "the end of the session during the error box ended the game with $game_status, not 106"
-game_log=""
-echo "ok: the end of the session while the error box waits ends the game with 106"
+echo "ok: a model cut short stops the game with run-time error 100"
 
 echo "PASS"

@@ -68,7 +68,8 @@ start_game() {
   rm -f "$work/run/options.opt"
   if [ $# -gt 0 ]; then printf "$1" >"$work/run/options.opt"; fi
   game_log="$work/game.log"
-  (cd "$work/run" && exec "$build/quendal") >"$game_log" 2>&1 &
+  rm -f "$work/state"
+  (cd "$work/run" && QUENDAL_TEST_STATE="$work/state" exec "$build/quendal") >"$game_log" 2>&1 &
   game_pid=$!
 }
 
@@ -121,8 +122,12 @@ wait_error_box() {
   done
 }
 
+# break_model FOLDER: cuts the run folder's cell model short, a fault in the
+# game's own data, which stops the game at start-up with run-time error 100.
+break_model() { head -c 10 "$build/data/models/cell.vfm" >"$1/models/cell.vfm"; }
+
 # write_broken_level FILE: a level whose limit is not a whole number, which
-# stops the game with run-time error 106 when it is chosen.
+# the game refuses with the reader's message when it is chosen.
 write_broken_level() {
   printf 'Broken\r\nIts limit is not a number\r\nfive\r\n0\r\n1 2\r\n---\r\n   1P0  1E0\r\n' >"$1"
 }

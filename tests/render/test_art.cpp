@@ -267,6 +267,7 @@ TEST_F(Art, PieceAndArrowShowOnTheTerrace) {
   // another: the pictures differ around the piece (the overlay's corner
   // marker, far from it, moves too).
   Play->MoveMouse(test::QuadrantPoint(THop::ColPlus));
+  Play->Step(1);  // the step that re-aims the piece
   ASSERT_EQ(Player->AimCol, 1);
   test::DrawGameFrame();
   int X, Y;

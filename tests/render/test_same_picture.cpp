@@ -177,8 +177,9 @@ TEST_F(SamePicture, BenchmarkLevelsAtStartAndInPlay) {
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Name);
     Start(C);
-    Play->Step(60);  // the grid grows out of the ground
+    Play->Step(59);  // the grid grows out of the ground
     Play->MoveMouse(QuadrantPoint(THop::ColPlus));
+    Play->Step(1);  // the step that re-aims the piece
     Check(std::string(C.Name) + "_start");
 
     std::vector<THop> Hops;

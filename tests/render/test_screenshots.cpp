@@ -162,8 +162,9 @@ TEST_F(Screenshots, FontAtItsSizes) {
 TEST_F(Screenshots, LevelStartMiddleAndWon) {
   Open(1024, 768);
   StartShowcase();
-  Play->Step(60);  // the grid grows out of the ground
+  Play->Step(59);  // the grid grows out of the ground
   Play->MoveMouse(QuadrantPoint(THop::ColPlus));
+  Play->Step(1);  // the step that re-aims the piece
   EXPECT_GT(Shot("level_start"), 0.05);
 
   // Up the row to the raise cell, which lifts the sunken way to the exit,

@@ -27,8 +27,6 @@ constexpr THopPoint HopPoints[] = {
     {THop::None, {0.0f, 0.0f}},
 };
 
-bool Playing() { return InGame && MainMenu && !MainMenu->Visible; }
-
 }  // namespace
 
 TMouse QuadrantPoint(THop D) {
@@ -40,15 +38,13 @@ TMouse QuadrantPoint(THop D) {
 THeadlessPlay::THeadlessPlay() {
   if (!MainMenu) LoadMenus();  // pages from "menus/" if there, empty otherwise
   SoundOn = true;
-  MouseDown = false;
-  Mouse = TMouse{};
   Current = this;
   SoundObserver = &THeadlessPlay::Observe;
 }
 
 THeadlessPlay::~THeadlessPlay() {
   EndLevel();
-  MouseDown = false;
+  ClearInput();
   if (Current == this) {
     Current = nullptr;
     SoundObserver = nullptr;
@@ -60,7 +56,7 @@ void THeadlessPlay::Observe(uint16_t N) {
 }
 
 bool THeadlessPlay::Start(const std::string& FileName) {
-  MouseDown = false;
+  ClearInput();
   Mouse = TMouse{};
   if (!StartLevel(FileName)) return false;
   // What choosing a level in the level menu does to the pages.
@@ -76,16 +72,20 @@ bool THeadlessPlay::Start(const std::string& FileName) {
 void THeadlessPlay::Step(int32_t Count) {
   for (int32_t i = 0; i < Count; i++) {
     StepCount++;
-    UpdateGame(StepLength);
+    UpdateGame(StepLength, TakeStepInput());
   }
 }
 
-void THeadlessPlay::MoveMouse(const TMouse& Point) {
-  Mouse = Point;
-  if (Playing() && Player) Player->UpdateAim();
-}
+void THeadlessPlay::MoveMouse(const TMouse& Point) { MouseMovedTo(Point); }
 
-void THeadlessPlay::Button(bool Down) { MouseDown = Down; }
+void THeadlessPlay::Press(uint32_t Code) { KeyPressed(Code); }
+
+void THeadlessPlay::Button(bool Down) {
+  if (Down)
+    ButtonPressed();
+  else
+    ButtonReleased();
+}
 
 THopResult THeadlessPlay::Hop(THop D) {
   THopResult Result;

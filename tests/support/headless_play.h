@@ -1,8 +1,12 @@
 // headless_play.h -- plays a level as a player would, with no window: the
-// real StartLevel and UpdateGame loop, fed with scripted mouse input.
+// real StartLevel and UpdateGame loop, fed with scripted input the way the
+// window feeds the game: recorded as the window procedure records it
+// (common/e_input), and handed to each step as a value by TakeStepInput, as
+// the main loop does.
 //
 // One hop is one click: the cursor is put in the quadrant of the direction
-// (and the piece re-aims, as on a mouse move during play), the left button
+// (the piece re-aims in the next step, as after a mouse move during play),
+// the left button
 // is pressed, update steps run until the piece has left the ground and come
 // down again, and the button is released before the next step, so exactly one
 // hop is made. A level starts with one step with the button up, in which the
@@ -57,10 +61,13 @@ class THeadlessPlay {
   THopResult Hop(THop D);
   // Clicks every hop of Path in turn; false as soon as one does not land.
   bool Play(const std::vector<THop>& Path);
-  // Runs Count update steps with the input as it is.
+  // Runs Count update steps with the input as it is; the first of them
+  // takes the key presses and the cursor's move given since the last step.
   void Step(int32_t Count = 1);
-  // Moves the cursor; during play the piece re-aims, as the window does.
+  // Moves the cursor; during play the piece re-aims in the next step.
   void MoveMouse(const TMouse& Point);
+  // A key press (a virtual-key code) for the next step.
+  void Press(uint32_t Code);
   // Presses or releases the left button.
   void Button(bool Down);
 

@@ -128,6 +128,51 @@ TEST_F(MainLoop, StartLevelWithoutAPlayableGridKeepsTheLevelInPlay) {
   EXPECT_EQ(MapFileName, First);
 }
 
+// A level file the game cannot play is the player's to mend: StartLevel
+// refuses it with the reader's own words (as quendal-solve prints them),
+// and the level in play goes on untouched.
+TEST_F(MainLoop, AnUnplayableLevelIsRefusedWithItsFaultAndTheLevelInPlayStays) {
+  test::TTempDir Dir;
+  const std::string Big = "t\nc\n5\n0\n1025 1025\n-\n";
+  struct {
+    const char* Name;
+    std::string Text;
+    const char* Fault;  // after the file's name
+  } Cases[] = {
+      {"typo-limit.txt", "t\nc\n1O\n0\n1 2\n-\n   1P0  1E0\n",
+       ":3: error: the visit limit: \"1O\" is not a whole number"},
+      {"empty.txt", "",
+       ":1: error: a grid of 0 rows and 0 columns cannot be played (at least 1 of each, 1048576 "
+       "cells at most)"},
+      {"garbage.txt", "\x01\x02\xff\nxyz\n%%%\n",
+       ":3: error: the visit limit: \"%%%\" is not a whole number"},
+      {"no-cells.txt", "t\nc\n5\n0\n0 4\n-\n",
+       ":5: error: a grid of 0 rows and 4 columns cannot be played (at least 1 of each, 1048576 "
+       "cells at most)"},
+      {"too-big.txt", Big,
+       ":5: error: a grid of 1025 rows and 1025 columns cannot be played (at least 1 of each, "
+       "1048576 cells at most)"},
+  };
+  ASSERT_TRUE(StartLevel(Dir.Write("a.txt", Level)));
+  const std::string First = MapFileName;
+  TMap* Before = Map.get();
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    LevelFault.clear();
+    const std::string File = Dir.Write(C.Name, C.Text);
+    EXPECT_FALSE(StartLevel(File));
+    EXPECT_EQ(LevelFault, File + C.Fault);
+    EXPECT_TRUE(InGame);
+    EXPECT_EQ(Map.get(), Before);
+    EXPECT_EQ(MapFileName, First);
+  }
+  LevelFault.clear();
+  const std::string Missing = (Dir.Path() / "missing.txt").string();
+  EXPECT_FALSE(StartLevel(Missing));
+  EXPECT_EQ(LevelFault, Missing + ": error: cannot be opened");
+  LevelFault.clear();
+}
+
 TEST_F(MainLoop, StartLevelReplacesTheLevelInPlay) {
   test::TTempDir Dir;
   ASSERT_TRUE(StartLevel(Dir.Write("a.txt", Level)));

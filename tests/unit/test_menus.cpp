@@ -22,6 +22,7 @@
 #include "platform/p_window.h"
 #include "platform/p_window_testing.h"
 #include "shell/e_main.h"
+#include "shell/e_system.h"
 #include "sound/e_sound.h"
 #include "test_support.h"
 #include "world/e_level.h"
@@ -74,10 +75,9 @@ TState CurrentState() {
   return MainMenu->Visible ? sPaused : sPlaying;
 }
 
-  // One update step of the menus with the given keys held.
+// One update step of the menus given the key presses, in this order.
 void Press(std::initializer_list<uint32_t> Codes) {
-  for (uint32_t Code : Codes) Keys[Code] = true;
-  UpdateMenus(StepLength);
+  UpdateMenus(StepLength, std::vector<uint32_t>(Codes));
 }
 void Step() { UpdateMenus(StepLength); }
 void Choose() { Press({VK_RETURN}); }
@@ -128,7 +128,6 @@ class Menus : public testing::Test {
     StopMusic();
     InstallDisplayTable(nullptr);
     SoundObserver = nullptr;
-    for (bool& K : Keys) K = false;
   }
 
   void WriteMenus(const char* Main, const char* Options, const char* About) {
@@ -139,7 +138,7 @@ class Menus : public testing::Test {
 
   static void ResetGlobals() {
     EndLevel();
-    for (bool& K : Keys) K = false;
+    ClearInput();
     QuitRequested = false;
     LevelComplete = false;
     MapFileName.clear();
@@ -260,19 +259,30 @@ TEST_F(Menus, LettersWAndSMoveLikeTheArrows) {
   EXPECT_EQ(Sounds.size(), 3u);
 }
 
-TEST_F(Menus, UpAndDownTogetherCancelOut) {
+TEST_F(Menus, PressesOfOneStepActInTheOrderTheyCame) {
+  // Up then down, both before one step: each moves the highlight, as two
+  // taps a step apart would.
   Press({VK_UP, VK_DOWN});
   EXPECT_EQ(MainMenu->Selected, 2);
-  EXPECT_TRUE(Sounds.empty());
-  EXPECT_FALSE(Keys[VK_UP]);
-  EXPECT_FALSE(Keys[VK_DOWN]);
+  EXPECT_EQ(Sounds.size(), 2u);
+  // Down then return: the entry below "choose level" is chosen, the options.
+  Press({VK_DOWN, VK_RETURN});
+  EXPECT_EQ(ActiveMenu, OptionsMenu);
 }
 
-TEST_F(Menus, HandledKeysAreClearedEachStep) {
-  Press({VK_UP, 'W', VK_DOWN, 'S', VK_SPACE, VK_ESCAPE});
-  for (uint32_t Code : {uint32_t(VK_UP), uint32_t('W'), uint32_t(VK_DOWN), uint32_t('S'),
-                        uint32_t(VK_SPACE), uint32_t(VK_RETURN), uint32_t(VK_ESCAPE)})
-    EXPECT_FALSE(Keys[Code]) << Code;
+TEST_F(Menus, EightTapsBeforeAStepMoveTheHighlightEightEntries) {
+  // Six entries: from entry 2, eight down lands on entry 4.
+  Press({VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN, VK_DOWN});
+  EXPECT_EQ(MainMenu->Selected, 4);
+  EXPECT_EQ(Sounds.size(), 8u);
+}
+
+TEST_F(Menus, AKeyTappedBetweenTwoStepsIsSeenByTheNextStepOnly) {
+  // Down and up again before the step, as the window reports a quick tap.
+  WindowProc(nullptr, WM_KEYDOWN, VK_DOWN, 0);
+  WindowProc(nullptr, WM_KEYUP, VK_DOWN, 0);
+  for (int I = 0; I < 5; I++) UpdateGame(StepLength, TakeStepInput());
+  EXPECT_EQ(MainMenu->Selected, 3);
 }
 
 // ------------------------------------------------------------------ transitions
@@ -361,18 +371,13 @@ TEST_F(Menus, ChoosingALevelStartsItAndHidesBothPages) {
   EXPECT_EQ(Map->ColHigh, 1);
 }
 
-TEST_F(Menus, DuringPlayOnlyEscapeIsReadAndCleared) {
+TEST_F(Menus, DuringPlayOnlyEscapeIsRead) {
   Reach(sPlaying);
-  Keys[VK_UP] = Keys[VK_RETURN] = true;
-  Step();
-  EXPECT_TRUE(Keys[VK_UP]);
-  EXPECT_TRUE(Keys[VK_RETURN]);
+  Press({VK_UP, VK_RETURN});
   EXPECT_EQ(CurrentState(), sPlaying);
   EXPECT_TRUE(Sounds.empty());
-  Keys[VK_UP] = Keys[VK_RETURN] = false;
   Escape();
   EXPECT_EQ(CurrentState(), sPaused);
-  EXPECT_FALSE(Keys[VK_ESCAPE]);
 }
 
 TEST_F(Menus, PauseStopsTheWorldAndResumeGoesOnFromThere) {

@@ -147,8 +147,7 @@ TEST_F(PlayerTest, HopSpeedFollowsTheCellTried) {
   };
   for (const auto& C : Cases) {
     Start(5, {}, C.Rows);
-    Play.MoveMouse(QuadrantPoint(C.D));
-    Player->TryMove();
+    Player->TryMove(PieceInput(QuadrantPoint(C.D), true, false));
     EXPECT_FLOAT_EQ(Player->VerticalSpeed, C.Speed) << C.Rows[1];
     EXPECT_EQ(Player->Col != 1, C.Moves) << C.Rows[1];
   }
@@ -260,9 +259,11 @@ TEST_F(PlayerTest, QuadrantsPickDirections) {
 TEST_F(PlayerTest, OnTheCentreLineTheAimPointsToRowPlusOne) {
   Start(5, {}, {"1P0 1.0", "1.0 1.0"});
   Play.MoveMouse(TMouse{0.0f, 0.7f});
+  Play.Step();
   EXPECT_EQ(Player->AimRow, 1);
   EXPECT_EQ(Player->AimCol, 0);
   Play.MoveMouse(QuadrantPoint(THop::ColPlus));
+  Play.Step();
   EXPECT_EQ(Player->AimRow, 0);
   EXPECT_EQ(Player->AimCol, 1);
 }
@@ -277,20 +278,24 @@ TEST_F(PlayerTest, TheAimedCellsAreaIsHighlighted) {
     return L;
   };
   Play.MoveMouse(QuadrantPoint(THop::RowPlus));
+  Play.Step();
   EXPECT_EQ(Lit(), (std::vector<int>{0, 1, 1, 0, 0, 0}));
   EXPECT_EQ(Player->HighlightArea, (TArea{0, 1, 0, 2}));
   // Aiming at a cell without an area clears the highlight but keeps the
   // remembered area.
   Play.MoveMouse(QuadrantPoint(THop::ColPlus));
+  Play.Step();
   EXPECT_EQ(Lit(), (std::vector<int>{0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(Player->HighlightArea, (TArea{0, 1, 0, 2}));
   // Outside the grid nothing is highlighted.
   Play.MoveMouse(QuadrantPoint(THop::RowMinus));
+  Play.Step();
   EXPECT_EQ(Lit(), (std::vector<int>{0, 0, 0, 0, 0, 0}));
   // Once triggered the raise cell's area is no longer shown.
   ASSERT_TRUE(Hop(THop::RowPlus).Landed);
   ASSERT_TRUE(Hop(THop::RowMinus).Landed);
   Play.MoveMouse(QuadrantPoint(THop::RowPlus));
+  Play.Step();
   EXPECT_EQ(Lit(), (std::vector<int>{0, 0, 0, 0, 0, 0}));
 }
 

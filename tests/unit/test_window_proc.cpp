@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include <cstring>
+#include <vector>
 
 #include "common/e_input.h"
 #include "graphics/e_screen.h"
@@ -32,23 +33,6 @@ void UseOffscreenWithoutDisplay() {
 
 intptr_t At(uint32_t X, uint32_t Y) { return static_cast<intptr_t>(X | (Y << 16)); }
 
-// Everything a message can change, for comparing one state with another.
-struct TInput {
-  bool Keys[256];
-  float MouseX, MouseY;
-  bool MouseDown, QuitRequested;
-};
-
-TInput Input() {
-  TInput S;
-  std::memcpy(S.Keys, quendal::Keys, sizeof S.Keys);
-  S.MouseX = Mouse.X;
-  S.MouseY = Mouse.Y;
-  S.MouseDown = quendal::MouseDown;
-  S.QuitRequested = quendal::QuitRequested;
-  return S;
-}
-
 // Drops whatever a test left in the message queue.
 void DrainQueue() {
   TMessage Msg;
@@ -59,9 +43,8 @@ void DrainQueue() {
 class WindowProcTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::memset(Keys, 0, sizeof Keys);
+    ClearInput();
     Mouse = TMouse{};
-    MouseDown = false;
     QuitRequested = false;
     Screen.Width = 800;
     Screen.Height = 600;
@@ -77,62 +60,73 @@ class WindowProcTest : public ::testing::Test {
   }
 };
 
+// What each message leaves for the next update step.
 TEST_F(WindowProcTest, MessageTable) {
   struct {
     const char* What;
     uint32_t Message;
     uintptr_t WParam;
     intptr_t LParam;
-    uint32_t Key;       // the key entry to look at
-    bool KeyDown;       // its state afterwards
-    float X, Y;         // Mouse afterwards
-    bool Button, Quit;  // MouseDown and QuitRequested afterwards
+    std::vector<uint32_t> Presses;  // the step's key presses afterwards
+    bool Moved;                     // the step sees a move
+    float X, Y;                     // the cursor afterwards
+    bool Button, Quit;              // the step's button and QuitRequested afterwards
   } Cases[] = {
-      {"key down", WM_KEYDOWN, VK_UP, 0, VK_UP, true, 0, 0, false, false},
-      {"letter key down", WM_KEYDOWN, 'Q', 0, 'Q', true, 0, 0, false, false},
-      {"key up", WM_KEYUP, VK_UP, 0, VK_UP, false, 0, 0, false, false},
-      {"system key", WM_SYSKEYDOWN, VK_F10, 0, VK_F10, false, 0, 0, false, false},
-      {"top-left corner", WM_MOUSEMOVE, 0, At(0, 0), 0, false, -1, 1, false, false},
-      {"bottom-right corner", WM_MOUSEMOVE, 0, At(800, 600), 0, false, 1, -1, false, false},
-      {"centre", WM_MOUSEMOVE, 0, At(400, 300), 0, false, 0, 0, false, false},
-      {"quarter", WM_MOUSEMOVE, 0, At(200, 450), 0, false, -0.5f, -0.5f, false, false},
-      {"button down", WM_LBUTTONDOWN, 1, At(10, 10), 0, false, 0, 0, true, false},
-      {"button up", WM_LBUTTONUP, 0, At(10, 10), 0, false, 0, 0, false, false},
-      {"end of session", WM_QUERYENDSESSION, 0, 0, 0, false, 0, 0, false, true},
-      {"close", WM_CLOSE, 0, 0, 0, false, 0, 0, false, true},
+      {"key down", WM_KEYDOWN, VK_UP, 0, {VK_UP}, false, 0, 0, false, false},
+      {"letter key down", WM_KEYDOWN, 'Q', 0, {'Q'}, false, 0, 0, false, false},
+      {"key up", WM_KEYUP, VK_UP, 0, {}, false, 0, 0, false, false},
+      {"system key", WM_SYSKEYDOWN, VK_F10, 0, {}, false, 0, 0, false, false},
+      {"top-left corner", WM_MOUSEMOVE, 0, At(0, 0), {}, true, -1, 1, false, false},
+      {"bottom-right corner", WM_MOUSEMOVE, 0, At(800, 600), {}, true, 1, -1, false, false},
+      {"centre", WM_MOUSEMOVE, 0, At(400, 300), {}, true, 0, 0, false, false},
+      {"quarter", WM_MOUSEMOVE, 0, At(200, 450), {}, true, -0.5f, -0.5f, false, false},
+      {"button down", WM_LBUTTONDOWN, 1, At(10, 10), {}, false, 0, 0, true, false},
+      {"button up", WM_LBUTTONUP, 0, At(10, 10), {}, false, 0, 0, false, false},
+      {"end of session", WM_QUERYENDSESSION, 0, 0, {}, false, 0, 0, false, true},
+      {"close", WM_CLOSE, 0, 0, {}, false, 0, 0, false, true},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.What);
     SetUp();
-    if (C.Message == WM_KEYUP) Keys[C.Key] = true;
-    if (C.Message == WM_LBUTTONUP) MouseDown = true;
-    const TInput Before = Input();
     WindowProc(nullptr, C.Message, C.WParam, C.LParam);
-    const TInput After = Input();
-    EXPECT_EQ(After.Keys[C.Key], C.KeyDown);
-    for (int k = 0; k < 256; k++) {
-      if (k == static_cast<int>(C.Key)) continue;
-      EXPECT_EQ(After.Keys[k], Before.Keys[k]) << "key " << k;
-    }
-    if (C.Message == WM_MOUSEMOVE) {
-      EXPECT_FLOAT_EQ(After.MouseX, C.X);
-      EXPECT_FLOAT_EQ(After.MouseY, C.Y);
-    } else {
-      EXPECT_EQ(After.MouseX, Before.MouseX);
-      EXPECT_EQ(After.MouseY, Before.MouseY);
-    }
-    EXPECT_EQ(After.MouseDown, C.Button);
-    EXPECT_EQ(After.QuitRequested, C.Quit);
+    const TStepInput In = TakeStepInput();
+    EXPECT_EQ(In.Presses, C.Presses);
+    EXPECT_EQ(In.MouseMoved, C.Moved);
+    EXPECT_FLOAT_EQ(In.Mouse.X, C.X);
+    EXPECT_FLOAT_EQ(In.Mouse.Y, C.Y);
+    EXPECT_EQ(In.Button, C.Button);
+    EXPECT_EQ(QuitRequested, C.Quit);
+    // Taken once: the next step sees no press and no move.
+    const TStepInput Next = TakeStepInput();
+    EXPECT_TRUE(Next.Presses.empty());
+    EXPECT_FALSE(Next.MouseMoved);
   }
 }
 
-TEST_F(WindowProcTest, HeldKeyRepeatsStayDownUntilReleased) {
-  for (int i = 0; i < 5; i++) {
-    WindowProc(nullptr, WM_KEYDOWN, VK_SPACE, 0);
-    EXPECT_TRUE(Keys[VK_SPACE]);
-  }
+TEST_F(WindowProcTest, EveryKeyDownIsAPressTheRepeatsToo) {
+  for (int i = 0; i < 5; i++) WindowProc(nullptr, WM_KEYDOWN, VK_SPACE, 0);
   WindowProc(nullptr, WM_KEYUP, VK_SPACE, 0);
-  EXPECT_FALSE(Keys[VK_SPACE]);
+  EXPECT_EQ(TakeStepInput().Presses, std::vector<uint32_t>(5, VK_SPACE));
+}
+
+TEST_F(WindowProcTest, PressesBetweenTwoStepsAreBounded) {
+  for (size_t i = 0; i < MaxPressesPerStep + 10; i++) WindowProc(nullptr, WM_KEYDOWN, VK_DOWN, 0);
+  EXPECT_EQ(TakeStepInput().Presses.size(), MaxPressesPerStep);
+}
+
+// A click whose press and release both come between two steps counts as
+// pressed for the next step, and for that step only; a held button stays
+// pressed from step to step.
+TEST_F(WindowProcTest, AClickBetweenTwoStepsIsSeenByTheNextStep) {
+  WindowProc(nullptr, WM_LBUTTONDOWN, 1, At(10, 10));
+  WindowProc(nullptr, WM_LBUTTONUP, 0, At(10, 10));
+  EXPECT_TRUE(TakeStepInput().Button);
+  EXPECT_FALSE(TakeStepInput().Button);
+  WindowProc(nullptr, WM_LBUTTONDOWN, 1, At(10, 10));
+  EXPECT_TRUE(TakeStepInput().Button);
+  EXPECT_TRUE(TakeStepInput().Button);
+  WindowProc(nullptr, WM_LBUTTONUP, 0, At(10, 10));
+  EXPECT_FALSE(TakeStepInput().Button);
 }
 
 TEST_F(WindowProcTest, PositionsAreReadAsUnsignedSixteenBits) {
@@ -186,43 +180,64 @@ TEST_F(WindowProcTest, CloseDestroysTheWindowAndQueuesQuit) {
 
 const char* Level = "aim\n-\n9\n0\n3 3\n-\n   1.0  1.0  1.0\n   1.0  1P0  1.0\n   1.0  1.0  1E0\n";
 
-// Mouse moves re-aim the piece only while a level is in play and the main
-// menu is hidden.
-TEST_F(WindowProcTest, MouseMovesReachThePlayerOnlyDuringPlay) {
+// A mouse move changes nothing in the level by itself: the next update step
+// re-aims the piece (and moves the highlight), and only while a level is in
+// play and the main menu is hidden.
+TEST_F(WindowProcTest, MouseMovesReachThePlayerAtTheNextStepOnlyDuringPlay) {
   test::TTempDir Dir;
   const std::string File = Dir.Write("aim.txt", Level);
-  TMenu Menu;
+  Dir.Chdir();
+  LoadMenus();  // empty pages: there are no menu files here
   struct {
     const char* What;
     bool Level;
-    TMenu* Main;
     bool MenuVisible;
     bool Reaches;
   } Cases[] = {
-      {"no level", false, nullptr, false, false},
-      {"playing, no menu page yet", true, nullptr, false, true},
-      {"playing, menu hidden", true, &Menu, false, true},
-      {"paused: menu shown", true, &Menu, true, false},
+      {"no level", false, false, false},
+      {"playing, menu hidden", true, false, true},
+      {"paused: menu shown", true, true, false},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.What);
     EndLevel();
+    ClearInput();
     if (C.Level) {
       ASSERT_TRUE(StartLevel(File));
       ASSERT_EQ(Player->AimRow, 0);
       ASSERT_EQ(Player->AimCol, 0);
     }
-    Menu.Visible = C.MenuVisible;
-    MainMenu = C.Main;
+    MainMenu->Visible = C.MenuVisible;
     // The upper-left quadrant aims along the columns.
     WindowProc(nullptr, WM_MOUSEMOVE, 0, At(100, 100));
     EXPECT_LT(Mouse.X, 0);
     EXPECT_GT(Mouse.Y, 0);
-    if (C.Level) {
-      EXPECT_EQ(Player->AimCol, C.Reaches ? 1 : 0);
-      EXPECT_EQ(Player->AimRow, 0);
-    }
+    if (!C.Level) continue;
+    EXPECT_EQ(Player->AimCol, 0) << "the move alone re-aimed the piece";
+    UpdateGame(StepLength, TakeStepInput());
+    EXPECT_EQ(Player->AimCol, C.Reaches ? 1 : 0);
+    EXPECT_EQ(Player->AimRow, 0);
   }
+}
+
+// A zero-length click at rest, given to the main loop's step, hops.
+TEST_F(WindowProcTest, AZeroLengthClickHops) {
+  test::TTempDir Dir;
+  ASSERT_TRUE(StartLevel(Dir.Write("aim.txt", Level)));
+  Dir.Chdir();
+  LoadMenus();
+  MainMenu->Visible = false;
+  UpdateGame(StepLength, TakeStepInput());  // the piece lands on its start
+  ASSERT_EQ(Player->VerticalSpeed, 0.0f);
+  WindowProc(nullptr, WM_MOUSEMOVE, 0, At(100, 100));
+  WindowProc(nullptr, WM_LBUTTONDOWN, 1, At(100, 100));
+  WindowProc(nullptr, WM_LBUTTONUP, 0, At(100, 100));
+  UpdateGame(StepLength, TakeStepInput());
+  EXPECT_GT(Player->VerticalSpeed, 0.0f);
+  EXPECT_EQ(Player->Col, 2);
+  for (int i = 0; i < 40; i++) UpdateGame(StepLength, TakeStepInput());
+  EXPECT_EQ(Player->VerticalSpeed, 0.0f);
+  EXPECT_EQ(Player->Col, 2) << "one click, one hop";
 }
 
 }  // namespace

@@ -101,9 +101,7 @@ int SolveFile(const std::string& File, const TSolveOptions& Options, std::ostrea
   TMap Level;
   const TLevelParse Check = Level.ParseFile(File);
   if (!Check.Ok) {
-    Err << EscapedForTerminal(File);
-    if (Check.Line > 0) Err << ":" << Check.Line;
-    Err << ": error: " << EscapedForTerminal(Check.Message) << "\n";
+    Err << EscapedForTerminal(LevelFaultText(File, Check)) << "\n";
     return SolveBadInput;
   }
 
