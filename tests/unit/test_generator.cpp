@@ -491,6 +491,14 @@ TEST(GenTool, CheckSaysWhichSpecialCellsAFinishedLevelNeeds) {
   EXPECT_NE(Broken.Err.find("bad.txt:3: error"), std::string::npos) << Broken.Err;
   EXPECT_NE(Broken.Out.find("\"Decoy\""), std::string::npos) << "the files after it are checked";
   EXPECT_EQ(RunTool({"--check", Good, Decoy}).Status, GenFewerFound);
+  EXPECT_EQ(Fine.Err, "") << "a well laid out level gets no warning";
+  // A row out of its columns is warned about with its line; the level is
+  // checked as the game reads it.
+  const std::string Slipped =
+      Dir.Write("slipped.txt", "t\nc\n2\n0\n1 3\n----------------\n   1P0  1.0   1E0\n");
+  const TToolRun Warned = RunTool({"--check", Slipped});
+  EXPECT_NE(Warned.Err.find("slipped.txt:7: warning: row 0"), std::string::npos) << Warned.Err;
+  EXPECT_NE(Warned.Out.find("limit 2"), std::string::npos) << Warned.Out;
   // --check takes files and the bound, nothing of the generator's.
   EXPECT_EQ(RunTool({"--check"}).Status, GenBadArguments);
   EXPECT_EQ(RunTool({"--check", "--raise", "2", Good}).Status, GenBadArguments);

@@ -556,6 +556,30 @@ TEST(SolveTool, FoldersAreSearchedRecursivelyInNameOrder) {
       << R.Out;
 }
 
+// A slip in the layout is a warning with its line, and the level is solved
+// as the game reads it; --strict makes it an error with its own status,
+// which ranks below an unreadable file and above a level that is lost.
+TEST(SolveTool, LayoutSlipsWarnAndStrictMakesThemErrors) {
+  TTempDir Dir;
+  const std::string Shifted =
+      Dir.Write("shifted.txt", "t\nc\n5\n0\n1 3\n----------------\n    1P0  1.0  1E0\n");
+  const std::string Warning =
+      Shifted + ":7: warning: row 0: \"0\" at character 7, between the cells' columns: the row has "
+                "slipped (each cell is read from characters 5c + 4 to 5c + 6)\n";
+  TToolRun R = RunTool({Shifted});
+  EXPECT_EQ(R.Err, Warning);
+  EXPECT_NE(R.Out.find("limit 5; "), std::string::npos) << R.Out;
+  R = RunTool({"--strict", Shifted});
+  EXPECT_EQ(R.Status, SolveStrictWarning);
+  EXPECT_EQ(R.Err, Shifted + ":7: error: " + Warning.substr(Shifted.size() + 13));
+  EXPECT_EQ(R.Out, "") << "a level with a warning is not solved under --strict";
+  const std::string Lost = Dir.Write("lost.txt", LevelText(1, {}, {"1P0 1.0 1E0"}, "Too far"));
+  const std::string Broken = Dir.Write("broken.txt", "t\nc\nfive\n");
+  EXPECT_EQ(RunTool({"--strict", Lost, Shifted}).Status, SolveStrictWarning);
+  EXPECT_EQ(RunTool({"--strict", Shifted, Broken}).Status, SolveBadInput);
+  EXPECT_EQ(RunTool({"--strict", Lost}).Status, SolveSomeLost);
+}
+
 TEST(SolveTool, MalformedFilesAreNamedWithTheirLine) {
   struct {
     const char* Text;

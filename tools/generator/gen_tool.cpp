@@ -141,11 +141,10 @@ int CheckFile(const std::string& File, const TSolveOptions& Options, std::ostrea
   TMap Level;
   const TLevelParse Parse = Level.ParseFile(File);
   if (!Parse.Ok) {
-    Err << EscapedForTerminal(File);
-    if (Parse.Line > 0) Err << ":" << Parse.Line;
-    Err << ": error: " << EscapedForTerminal(Parse.Message) << "\n";
+    Err << EscapedForTerminal(LevelFaultText(File, Parse)) << "\n";
     return GenBadArguments;
   }
+  ReportLayoutWarnings(File, false, Err);
   Out << EscapedForTerminal(File) << ": \"" << EscapedForTerminal(Parse.Title) << "\"\n";
   const TSolution S = Solve(Level, Options);
   Out << "  limit " << Level.VisitLimit << "; ";

@@ -8,6 +8,7 @@
 #include "common/e_files.h"
 #include "solver.h"
 #include "world/e_map.h"
+#include "world/e_map_layout.h"
 
 namespace quendal {
 
@@ -16,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* Usage =
-    "usage: quendal-solve [--max-states N] [--seconds N] FILE_OR_FOLDER...\n"
+    "usage: quendal-solve [--max-states N] [--seconds N] [--strict] FILE_OR_FOLDER...\n"
     "Solves level files (folders are searched recursively) and prints, for each,\n"
     "its title, its visit limit, the lowest visit count it can be won with and a\n"
     "path of hops that does it: R+ row + 1, R- row - 1, C+ column + 1, C- column - 1.\n"
@@ -24,17 +25,23 @@ constexpr const char* Usage =
     "  --seconds N     stop each level's search after N seconds and print what is\n"
     "                  known: the best win found with its path and the count no\n"
     "                  win can beat, or that no win was found yet\n"
+    "  --strict        a warning about a file's layout (a row out of its columns,\n"
+    "                  too short or too long, rows missing, no separator line, a\n"
+    "                  tab, a number not on its own line) is an error: the level\n"
+    "                  is not solved\n"
     "Exit status: 0 every level can be won within its limit, 1 some level cannot,\n"
     "2 some input cannot be read, 3 some level is undecided because the search\n"
     "stopped at --max-states, 4 the --seconds budget ran out on some level before\n"
-    "its lowest count was proven. When several apply: 2, then 1, then 3, then 4.\n"
+    "its lowest count was proven, 5 with --strict some file has a layout warning.\n"
+    "When several apply: 2, then 5, then 1, then 3, then 4.\n"
     "Control characters in titles and names are printed as \\xNN.\n";
 
 // Which of two statuses the command ends with: the higher rank.
 int StatusRank(int Status) {
   switch (Status) {
     case SolveAllWon: return 0;
-    case SolveBadInput: return 3;
+    case SolveBadInput: return 4;
+    case SolveStrictWarning: return 3;
     case SolveSomeLost: return 2;
     case SolveUndecided: return 1;
     default: return 0;  // SolveOutOfTime, above only SolveAllWon
@@ -94,8 +101,8 @@ std::string PathLine(const TSolution& S) {
 }
 
 // Solves one file and prints its report. Returns its exit status.
-int SolveFile(const std::string& File, const TSolveOptions& Options, std::ostream& Out,
-              std::ostream& Err) {
+int SolveFile(const std::string& File, const TSolveOptions& Options, bool Strict,
+              std::ostream& Out, std::ostream& Err) {
   // The game's own loader, in the mode that reports a malformed file
   // instead of stopping the program.
   TMap Level;
@@ -104,6 +111,7 @@ int SolveFile(const std::string& File, const TSolveOptions& Options, std::ostrea
     Err << EscapedForTerminal(LevelFaultText(File, Check)) << "\n";
     return SolveBadInput;
   }
+  if (ReportLayoutWarnings(File, Strict, Err) > 0 && Strict) return SolveStrictWarning;
 
   const TSolution S = Solve(Level, Options);
   Out << EscapedForTerminal(File) << ": \"" << EscapedForTerminal(Check.Title) << "\"\n";
@@ -189,14 +197,27 @@ std::string EscapedForTerminal(const std::string& Text) {
   return Out;
 }
 
+size_t ReportLayoutWarnings(const std::string& File, bool Strict, std::ostream& Err) {
+  const std::vector<TLayoutWarning> Warnings = CheckLevelLayout(File);
+  for (const TLayoutWarning& W : Warnings)
+    Err << EscapedForTerminal(File) << ":" << W.Line << (Strict ? ": error: " : ": warning: ")
+        << EscapedForTerminal(W.Message) << "\n";
+  return Warnings.size();
+}
+
 int RunSolveTool(const std::vector<std::string>& Args, std::ostream& Out, std::ostream& Err) {
   TSolveOptions Options;
+  bool Strict = false;
   std::vector<std::string> Names;
   for (size_t i = 0; i < Args.size(); i++) {
     const std::string& A = Args[i];
     if (A == "-h" || A == "--help") {
       Out << Usage;
       return SolveAllWon;
+    }
+    if (A == "--strict") {
+      Strict = true;
+      continue;
     }
     if (A == "--max-states") {
       if (i + 1 >= Args.size()) {
@@ -246,7 +267,7 @@ int RunSolveTool(const std::vector<std::string>& Args, std::ostream& Out, std::o
     std::vector<std::string> Files;
     if (!CollectFiles(Name, Files, Err)) Status = Worse(Status, SolveBadInput);
     for (const std::string& File : Files)
-      Status = Worse(Status, SolveFile(File, Options, Out, Err));
+      Status = Worse(Status, SolveFile(File, Options, Strict, Out, Err));
   }
   return Status;
 }
