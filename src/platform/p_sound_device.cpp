@@ -4,6 +4,7 @@
 // duplicate, is one OpenAL source playing that shared OpenAL buffer.
 #include "platform/p_sound_device.h"
 #include "platform/p_sound_device_testing.h"
+#include "platform/p_openal_device.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -175,7 +176,7 @@ bool DirectSoundCreate(IDirectSound& Device) {
                                  0};
     State->Context = alcCreateContext(State->Device, Attributes);
   } else {
-    State->Device = alcOpenDevice(nullptr);
+    State->Device = OpenDefaultDevice();
     if (!State->Device) return false;
     State->Context = alcCreateContext(State->Device, OutputAttributes);
   }

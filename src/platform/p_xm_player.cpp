@@ -7,6 +7,7 @@
 #include "platform/p_xm_player.h"
 
 #include "platform/p_files.h"
+#include "platform/p_openal_device.h"
 #include "platform/p_xm_player_testing.h"
 
 #include <AL/al.h>
@@ -146,7 +147,7 @@ bool LoadSong(const std::string& FileName) {
 void PlaySong() {
   Player.Plays++;
   if (!Player.SongLoaded || Player.Thread.joinable()) return;
-  Player.Device = alcOpenDevice(nullptr);
+  Player.Device = OpenDefaultDevice();
   if (!Player.Device) return;
   Player.Context = alcCreateContext(Player.Device, nullptr);
   if (!Player.Context || xmp_start_player(Player.Xmp, OutputRate, 0) != 0) {

@@ -580,6 +580,23 @@ TEST(SolveTool, LayoutSlipsWarnAndStrictMakesThemErrors) {
   EXPECT_EQ(RunTool({"--strict", Lost}).Status, SolveSomeLost);
 }
 
+// A maps folder as the player has it: the link campaign is followed, as the
+// game follows it, and a link back up is not walked twice.
+TEST(SolveTool, LinksToFoldersAreFollowedOnce) {
+  TTempDir Dir;
+  Dir.Write("shipped/one.txt", LevelText(5, {}, {"1P0 1E0"}, "Shipped"));
+  Dir.Write("maps/mine.txt", LevelText(5, {}, {"1P0 1E0"}, "Mine"));
+  std::filesystem::create_directory_symlink(Dir.Path() / "shipped", Dir.Path() / "maps/campaign");
+  std::filesystem::create_directory_symlink(Dir.Path() / "maps", Dir.Path() / "maps/again");
+  const TToolRun R = RunTool({(Dir.Path() / "maps").string()});
+  EXPECT_EQ(R.Status, SolveAllWon) << R.Err;
+  size_t Shipped = 0, Mine = 0;
+  for (size_t At = 0; (At = R.Out.find("\"Shipped\"", At)) != std::string::npos; At++) Shipped++;
+  for (size_t At = 0; (At = R.Out.find("\"Mine\"", At)) != std::string::npos; At++) Mine++;
+  EXPECT_EQ(Shipped, 1u) << R.Out;
+  EXPECT_EQ(Mine, 1u) << R.Out;
+}
+
 TEST(SolveTool, MalformedFilesAreNamedWithTheirLine) {
   struct {
     const char* Text;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <ostream>
+#include <set>
 #include <system_error>
 
 #include "common/e_files.h"
@@ -72,14 +73,26 @@ bool CollectFiles(const std::string& Arg, std::vector<std::string>& Files, std::
     return false;
   }
   std::vector<std::string> Found;
-  fs::recursive_directory_iterator It(Path, fs::directory_options::skip_permission_denied, Error);
+  // Links to folders are followed, as the game's level list follows the
+  // link campaign in the player's maps folder; a folder already walked (a
+  // link back up, two links to one place) is walked only once.
+  fs::recursive_directory_iterator It(
+      Path, fs::directory_options::skip_permission_denied | fs::directory_options::follow_directory_symlink,
+      Error);
   if (Error) {
     Err << EscapedForTerminal(Arg) << ": error: the folder cannot be read\n";
     return false;
   }
+  std::set<fs::path> Walked{fs::canonical(Path, Error)};
   for (; It != fs::recursive_directory_iterator(); It.increment(Error)) {
     if (Error) break;
     std::error_code KindError;
+    if (It->is_directory(KindError)) {
+      std::error_code WhereError;
+      const fs::path Real = fs::canonical(It->path(), WhereError);
+      if (WhereError || !Walked.insert(Real).second) It.disable_recursion_pending();
+      continue;
+    }
     if (It->is_regular_file(KindError)) Found.push_back(It->path().generic_string());
   }
   std::sort(Found.begin(), Found.end(), [](const std::string& A, const std::string& B) {
