@@ -40,6 +40,8 @@ void DrawBillboard();
 void BindTexture(uint32_t Texture);
 // GL_LINEAR magnification and minification on the bound 2-D texture.
 void SetLinearFiltering();
+// GL_NEAREST magnification and minification on the bound 2-D texture.
+void SetNearestFiltering();
 // Sets sphere-map generation for S and T, then turns generation on or off.
 void SetSphereMapping(bool Enabled);
 // Multiply the texture matrix by a translation or scale by V and remember V;

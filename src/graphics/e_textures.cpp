@@ -120,6 +120,14 @@ uint32_t LoadBmpTexture(const std::string& FileName) {
 void LoadTextures() {
   StarTexture = LoadBmpTexture("textures/star.bmp");
   MetalTexture = LoadBmpTexture("textures/metal.bmp");
+  // The cells' metal is read without blending four texels: the software
+  // renderer fills a field's cells a good deal faster so, and its reflection
+  // is a soft picture seen at about its own size, where the nearest texel
+  // differs from the blend by a level or two.
+  if (MetalTexture) {
+    BindTexture(MetalTexture);
+    SetNearestFiltering();
+  }
   PlayerTexture = LoadBmpTexture("textures/player.bmp");
 }
 

@@ -32,7 +32,8 @@ bool ReadBmpFile(const std::string& FileName, TBmpImage& Image);
 // file it cannot read exactly (missing, cut short, another bit depth,
 // compressed, top-down, empty) gives 0, a name that binds no texture.
 uint32_t LoadBmpTexture(const std::string& FileName);
-// Loads StarTexture, MetalTexture and PlayerTexture, in that order.
+// Loads StarTexture, MetalTexture and PlayerTexture, in that order; the
+// metal is filtered by the nearest texel, the others linearly.
 void LoadTextures();
 
 }  // namespace quendal

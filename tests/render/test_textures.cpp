@@ -297,6 +297,16 @@ TEST_F(Textures, LoadTexturesFillsTheThreeNames) {
   // Made in the order star, metal, player.
   EXPECT_LT(StarTexture, MetalTexture);
   EXPECT_LT(MetalTexture, PlayerTexture);
+  // Only the cells' metal is read by the nearest texel.
+  for (const uint32_t Name : {StarTexture, MetalTexture, PlayerTexture}) {
+    glBindTexture(GL_TEXTURE_2D, Name);
+    GLint Mag = 0, Min = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &Mag);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &Min);
+    const GLint Want = Name == MetalTexture ? GL_NEAREST : GL_LINEAR;
+    EXPECT_EQ(Mag, Want) << Name;
+    EXPECT_EQ(Min, Want) << Name;
+  }
 }
 
 TEST_F(Textures, LoadTexturesWithoutFilesLeavesNoTextures) {
