@@ -11,7 +11,8 @@
 // font, a level started by StartLevel and grown by update steps, one update
 // step between frames as the main loop runs them. For each scene it prints
 // the median and 95th percentile of the frame time, the same for the clear
-// and swap, and, when the driver offers pipeline statistics, the triangles
+// and swap, the median processor time of the process's threads per frame
+// (less moved by a shared machine's load than the clock), and, when the driver offers pipeline statistics, the triangles
 // sent per frame (and those left after clipping), the fragment shader's
 // invocations and the samples that passed the depth test. The software
 // renderer shades whole 4 x 4 blocks: its invocation count is 16 for every
@@ -37,6 +38,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -99,6 +101,14 @@ double Now() {
   return std::chrono::duration<double, std::milli>(
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
+}
+
+// The processor time of every thread of the process: on a shared machine
+// it moves less with the others' load than the time on the clock does.
+double CpuNow() {
+  timespec T;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &T);
+  return T.tv_sec * 1e3 + T.tv_nsec / 1e6;
 }
 
 double Percentile(std::vector<double> V, double P) {
@@ -166,7 +176,7 @@ bool Enter(const TScene& S) {
 struct TResult {
   std::string Name;
   bool Shipped = false;
-  double Median = 0, P95 = 0, RefMedian = 0, RefP95 = 0, Plain = 0;
+  double Median = 0, P95 = 0, RefMedian = 0, RefP95 = 0, Plain = 0, Cpu = 0, RefCpu = 0;
   uint64_t Submitted = 0, Clipped = 0, Fragments = 0, Passed = 0, PlainSubmitted = 0;
 };
 
@@ -282,17 +292,19 @@ int main(int argc, char** argv) {
     }
     // Alternating blocks of ten, so that a drift of the machine's speed
     // touches both alike.
-    std::vector<double> Game, Reference, Plain;
+    std::vector<double> Game, Reference, Plain, GameCpu, ReferenceCpu;
     while (static_cast<int>(Game.size()) < Frames) {
       for (int i = 0; i < 10; i++) {
-        const double T0 = Now();
+        const double T0 = Now(), C0 = CpuNow();
         GameFrame();
         Game.push_back(Now() - T0);
+        GameCpu.push_back(CpuNow() - C0);
       }
       for (int i = 0; i < 10; i++) {
-        const double T0 = Now();
+        const double T0 = Now(), C0 = CpuNow();
         ClearAndSwap();
         Reference.push_back(Now() - T0);
+        ReferenceCpu.push_back(CpuNow() - C0);
       }
       if (!WithPlain) continue;
       PlainDrawing = true;
@@ -308,6 +320,8 @@ int main(int argc, char** argv) {
     R.RefMedian = Percentile(Reference, 0.5);
     R.RefP95 = Percentile(Reference, 0.95);
     R.Plain = Percentile(Plain, 0.5);
+    R.Cpu = Percentile(GameCpu, 0.5);
+    R.RefCpu = Percentile(ReferenceCpu, 0.5);
     std::fprintf(stderr, "%-34s %7.2f ms %7.2f ms (clear and swap %.2f ms)\n", R.Name.c_str(),
                  R.Median, R.P95, R.RefMedian);
     Results.push_back(R);
@@ -315,14 +329,15 @@ int main(int argc, char** argv) {
 
   std::stable_sort(Results.begin(), Results.end(),
                    [](const TResult& A, const TResult& B) { return A.Median > B.Median; });
-  std::printf("%-34s %9s %9s %9s %9s %6s %9s %9s %10s %10s", "scene (slowest first)", "median",
-              "p95", "clr+swp", "clr p95", "fps", "triangles", "clipped", "frag 4x4", "passed");
+  std::printf("%-34s %9s %9s %9s %9s %6s %9s %9s %9s %9s %10s %10s", "scene (slowest first)",
+              "median", "p95", "clr+swp", "clr p95", "fps", "cpu", "clr cpu", "triangles", "clipped",
+              "frag 4x4", "passed");
   if (WithPlain) std::printf(" %9s %10s", "plain", "plain tris");
   std::printf(" %s\n", "budget");
   int Over = 0;
   for (const TResult& R : Results) {
-    std::printf("%-34s %6.2f ms %6.2f ms %6.2f ms %6.2f ms %6.1f", R.Name.c_str(), R.Median, R.P95,
-                R.RefMedian, R.RefP95, 1000 / R.Median);
+    std::printf("%-34s %6.2f ms %6.2f ms %6.2f ms %6.2f ms %6.1f %6.2f ms %6.2f ms", R.Name.c_str(),
+                R.Median, R.P95, R.RefMedian, R.RefP95, 1000 / R.Median, R.Cpu, R.RefCpu);
     if (Statistics)
       std::printf(" %9llu %9llu %10llu %10llu", static_cast<unsigned long long>(R.Submitted),
                   static_cast<unsigned long long>(R.Clipped),
@@ -342,6 +357,7 @@ int main(int argc, char** argv) {
     std::printf(" %s\n", !R.Shipped ? "-" : Within ? "ok" : "OVER");
   }
   std::printf(
+      "cpu: the processor time of all the process's threads (the renderer's too) per frame.\n"
       "frag 4x4: fragment shader invocations, 16 for every 4 x 4 block a triangle touches; passed:\n"
       "samples that passed the depth test, one per covered pixel per triangle drawn there.\n"
       "budget: a shipped level's median at most %.1f ms and its 95th percentile at most %.0f ms;\n"
