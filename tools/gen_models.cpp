@@ -230,20 +230,26 @@ void Extrude(TMesh& M, const std::vector<TVec>& Section, const std::vector<TRing
     for (size_t j = 1; j + 1 < N; j++) M.Flat(At(Last, 0), At(Last, j + 1), At(Last, j));
 }
 
-// Floor cell: a polished square top with a two-step bevel and chamfered
-// corners, over a side of eight height levels. The game draws a cell's side
-// down to the ground, so a cell shows one band for each level it stands
-// high. Each band is shaded from a dim top to a dark foot, well below the
-// brightly lit top face, and ends in a deep groove: a shadowed slope under
-// the band and a bright ledge facing up, the sharp edge that marks where the
-// next level begins.
+// Floor cell: a polished flat top with chamfered corners, over a side of
+// eight height levels. The game draws a cell's side down to the ground, so a
+// cell shows one band for each level it stands high. Each band is shaded
+// from a lit top to a dark foot, well below the brightly lit top face, and
+// ends in a deep groove: a shadowed slope under the band and a bright ledge
+// facing up, the sharp edge that marks where the next level begins.
+//
+// The top is one flat octagon of six triangles: its edge against the first
+// band, whose normals lean up and then down, is what frames the plate. It
+// used to be ringed by a two-step bevel, 32 thin triangles of the top's 38;
+// the software renderer pays as much for a sliver as for a whole face, and
+// every cell on screen sends its top twice (body and glow).
 TMesh CellModel() {
   const int Levels = 8;
   TMesh M({-1, -1, -Levels * LevelStep}, {1, 1, 0});
-  std::vector<TRing> Rings = {{0.80, 0.0}, {0.93, -0.05}};
+  std::vector<TRing> Rings;
   for (int k = 0; k < Levels; k++) {
-    // Below the first level the band starts at the ledge's outer edge.
-    const double Top = k == 0 ? -0.16 : -k * LevelStep;
+    // The first band starts at the top's edge, the others at the outer edge
+    // of the ledge above them.
+    const double Top = -k * LevelStep;
     const double Foot = -(k + 1) * LevelStep + 0.12;
     Rings.push_back({1.0, Top, 0.45});
     Rings.push_back({1.0, Foot, -0.35});

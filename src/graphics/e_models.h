@@ -120,8 +120,8 @@ void LoadCutLists(const std::string& FileName, float LevelHeight, int32_t Levels
 // when, for every eye the sector holds,
 //  - the eye's ray to each of its corners rises through the cap before it
 //    leaves the cap's outline: the cap is the run of upward faces that
-//    begins the file and covers the model from above (the lid and its
-//    bevels), and the face lies wholly under it; or
+//    begins the file and covers the model from above (the lid), and the
+//    face lies wholly under it; or
 //  - it turns away from the eye, and no face later in the file that
 //    reaches above its lowest corner can face the eye: the ray to the face
 //    comes from inside the model, so it entered the model through a face

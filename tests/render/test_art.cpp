@@ -334,7 +334,7 @@ TEST_F(Art, EachLevelOfHeightIsOneBandOnTheSide) {
   for (const auto& [Row, Height] : {std::pair{6, 2}, std::pair{7, 4}, std::pair{8, 5}}) {
     ASSERT_EQ(Map->Cell(Row, 0).Height, Height);
     const float Top = Map->Cell(Row, 0).Position.Z - 0.12f;  // the solid top's edge
-    // Luminance down the middle of the side, from below the top's bevel to
+    // Luminance down the middle of the side, from below the top's edge to
     // just above the lowest ledge, in steps of 0.01.
     std::vector<int> Down;
     for (float Z = Top - 0.2f; Z > Top - 0.5f * Height + 0.15f; Z -= 0.01f) {
