@@ -28,6 +28,7 @@ constexpr float ReachAcross = 0.6f, ReachBelow = 4.3f, ReachAbove = 1.7f;
 // same height, with room for a highlighted cell's lift.
 constexpr float GapView = 0.45f;
 constexpr float LevelRise = 0.5f;  // one height level in world units
+constexpr float BodyTopBelow = 0.12f;  // the solid body's top under the anchor
 constexpr int32_t FlushEvery = 32;  // cells sent between flushes
 
 // The cell's own colour: the last row of the table that applies wins.
@@ -270,13 +271,19 @@ void TMap::Draw() const {
     for (int32_t c = 0; c <= ColHigh; c++) {
       const TCell& C = Cells[r][c];
       const TVector& P = C.Position;
-      if (BoxOutside(View,
-                     MakeVector(P.X - ReachAcross, P.Y - ReachAcross, P.Z - ReachBelow),
-                     MakeVector(P.X + ReachAcross, P.Y + ReachAcross, P.Z + ReachAbove)))
-        continue;
       const float Below = SeenBelow(r, c);
       const int32_t Depth = std::min(
           C.GroundDepth(), std::clamp(static_cast<int32_t>(std::ceil(Below / LevelRise)), 1, CellLevels));
+      // Neither pass of a floor cell reaches further down than its Depth
+      // levels under the body's top: a cell whose drawn part is outside the
+      // view sends nothing, though the rest of its column would reach into
+      // it. A wall is drawn whole.
+      const float Reach = C.Kind == ckWall
+                              ? ReachBelow
+                              : std::min(ReachBelow, BodyTopBelow + Depth * LevelRise + 0.05f);
+      if (BoxOutside(View, MakeVector(P.X - ReachAcross, P.Y - ReachAcross, P.Z - Reach),
+                     MakeVector(P.X + ReachAcross, P.Y + ReachAcross, P.Z + ReachAbove)))
+        continue;
       DrawCell(C, false, Depth, Below);
       DrawCell(C, true, Depth, Below);
       // The software renderer starts filling pixels only when the commands
