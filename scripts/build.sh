@@ -9,16 +9,31 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build"
+
+# configure ARGS...: runs CMake's configure step quietly, and shows all it
+# said when it fails.
+configure() {
+  local log
+  log=$(mktemp)
+  if ! cmake -S "$top" -B "$build" "$@" >"$log" 2>&1; then
+    cat "$log" >&2
+    rm -f "$log"
+    echo "build.sh: configuring $build failed (above)" >&2
+    exit 1
+  fi
+  rm -f "$log"
+}
+
 if [ "${1:-}" = play ]; then
   shift
-  if grep -q '^QUENDAL_TESTS:BOOL=ON$' "$build/CMakeCache.txt" 2>/dev/null; then
-    cmake -S "$top" -B "$build" "$@" >/dev/null
+  if grep -q '^BUILD_TESTING:BOOL=ON$' "$build/CMakeCache.txt" 2>/dev/null; then
+    configure "$@"
     cmake --build "$build" -j"$(nproc)" --target quendal quendal-solve quendal-gen
     exit 0
   fi
-  parts=(-DQUENDAL_TESTS=OFF -DQUENDAL_BENCH=OFF -DQUENDAL_FUZZ=OFF)
+  parts=(-DBUILD_TESTING=OFF -DQUENDAL_BENCH=OFF -DQUENDAL_FUZZ=OFF)
 else
-  parts=(-DQUENDAL_TESTS=ON -DQUENDAL_BENCH=ON)
+  parts=(-DBUILD_TESTING=ON -DQUENDAL_BENCH=ON)
 fi
-cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${parts[@]}" "$@" >/dev/null
+configure -DCMAKE_BUILD_TYPE=RelWithDebInfo "${parts[@]}" "$@"
 cmake --build "$build" -j"$(nproc)"

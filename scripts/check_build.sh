@@ -21,8 +21,15 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LP_NUM_THREADS=0
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
   set -euo pipefail
-  CC=clang CXX=clang++ cmake -S "$top" -B "$check_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DQUENDAL_FUZZ=ON -DQUENDAL_TESTS=ON -DQUENDAL_BENCH=OFF >/dev/null
+  log=$(mktemp)
+  if ! CC=clang CXX=clang++ cmake -S "$top" -B "$check_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DQUENDAL_FUZZ=ON -DBUILD_TESTING=ON -DQUENDAL_BENCH=OFF >"$log" 2>&1; then
+    cat "$log" >&2
+    rm -f "$log"
+    echo "check_build.sh: configuring $check_build failed (above)" >&2
+    exit 1
+  fi
+  rm -f "$log"
   if [ $# -gt 0 ]; then
     cmake --build "$check_build" -j"$(nproc)" --target "$@"
   else
