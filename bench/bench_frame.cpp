@@ -47,6 +47,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/e_camera.h"
 #include "graphics/e_font.h"
 #include "graphics/e_models.h"
 #include "graphics/e_textures.h"
@@ -60,6 +61,7 @@
 #include "shell/e_render.h"
 #include "graphics/e_screen.h"
 #include "world/e_map.h"
+#include "world/e_player.h"
 
 using namespace quendal;
 
@@ -168,6 +170,7 @@ bool Enter(const TScene& S) {
     return true;
   }
   if (!StartLevel(S.Level.string())) return false;
+  Camera.Focus = Player->Position;
   MainMenu->Visible = false;
   for (int i = 0; i < 240; i++) UpdateGame(StepLength);
   return true;

@@ -1,8 +1,10 @@
 # Shows that the include folders of the layers (see layers.cmake) hold the
 # architecture: for every layer, each of its headers compiles on its own in
-# the layer's include folder, and a header of every higher layer cannot be
-# found there; and no unit includes by a path that leaves its folder. Run by CTest as
+# the layer's include folder, and a header of every layer it does not stand
+# on cannot be found there; and no unit includes by a path that leaves its
+# folder. Run by CTest as
 #   cmake -DCOMPILER=<c++> -DSOURCE_DIR=<top> -DBINARY_DIR=<build> -P check_layers.cmake
+cmake_minimum_required(VERSION 3.25)
 include(${SOURCE_DIR}/cmake/layers.cmake)
 set(work ${BINARY_DIR}/layer-check)
 file(REMOVE_RECURSE ${work})
@@ -26,10 +28,10 @@ function(try_include root header ok log)
   set(${log} "${out}" PARENT_SCOPE)
 endfunction()
 
-list(LENGTH QUENDAL_LAYERS count)
-math(EXPR last "${count} - 1")
-foreach(i RANGE ${last})
-  list(GET QUENDAL_LAYERS ${i} layer)
+# A stand-in for the build's own set-up: the layer tables and headers are
+# read from the sources, the include folders are the build's.
+set(CMAKE_SOURCE_DIR ${SOURCE_DIR})
+foreach(layer ${QUENDAL_LAYERS})
   set(root ${BINARY_DIR}/layers/${layer})
   if(NOT IS_DIRECTORY ${root})
     message(SEND_ERROR "${layer}: no include folder ${root}")
@@ -37,7 +39,7 @@ foreach(i RANGE ${last})
     continue()
   endif()
   # Its own headers: each one builds with only what lies at or below it.
-  file(GLOB headers RELATIVE ${SOURCE_DIR}/src ${SOURCE_DIR}/src/${layer}/*.h)
+  quendal_layer_headers(${layer} headers)
   foreach(header ${headers})
     try_include(${root} ${header} ok log)
     if(NOT ok)
@@ -45,18 +47,21 @@ foreach(i RANGE ${last})
       math(EXPR failures "${failures} + 1")
     endif()
   endforeach()
-  # Every higher layer: climbing to it must fail because the file is not there.
-  math(EXPR next "${i} + 1")
-  if(next GREATER last)
-    continue()
-  endif()
-  foreach(j RANGE ${next} ${last})
-    list(GET QUENDAL_LAYERS ${j} higher)
-    file(GLOB above RELATIVE ${SOURCE_DIR}/src ${SOURCE_DIR}/src/${higher}/*.h)
+  # Every layer it does not stand on: including a header of it must fail
+  # because the file is not there.
+  quendal_layer_closure(${layer} seen)
+  foreach(other ${QUENDAL_LAYERS})
+    if(other IN_LIST seen)
+      continue()
+    endif()
+    quendal_layer_headers(${other} above)
+    if(NOT above)
+      continue()  # a layer of units only (world_draw): nothing to include
+    endif()
     list(GET above 0 header)
     try_include(${root} ${header} ok log)
     if(ok)
-      message(SEND_ERROR "${layer} can include ${header} of the higher layer ${higher}")
+      message(SEND_ERROR "${layer} can include ${header} of ${other}, which it does not stand on")
       math(EXPR failures "${failures} + 1")
     elseif(NOT log MATCHES "${header}")
       message(SEND_ERROR "${layer}: including ${header} failed, but not for want of it:\n${log}")

@@ -8,8 +8,6 @@
 #include <system_error>
 
 #include "platform/p_files.h"
-#include "platform/p_message_box.h"
-#include "platform/p_window.h"
 
 namespace quendal {
 
@@ -33,15 +31,20 @@ std::string RuntimeErrorText(int Code, uint32_t Location) {
 }
 
 TRunErrorHook RunErrorHook = nullptr;
+TErrorShowHook ErrorShowHook = nullptr;
+
+void ShowError(const std::string& Text, int ExitCode) {
+  if (ErrorShowHook) {
+    ErrorShowHook(Text, ExitCode);
+    return;
+  }
+  std::fprintf(stderr, "%s\n", Text.c_str());
+  std::fflush(stderr);
+}
 
 void RunError(int Code, TCodeSite Where) {
   if (RunErrorHook) RunErrorHook(Code);
-  const std::string Text = RuntimeErrorText(Code, CodeLocation(Where));
-  // The box is seen on the player's own desktop, and the end of the session
-  // while it waits ends the program with the error's code.
-  RestoreDesktopModeEverywhere();
-  ExitOnEndOfSession(Code);
-  ShowErrorBox("Error", Text);
+  ShowError(RuntimeErrorText(Code, CodeLocation(Where)), Code);
   std::fflush(stdout);
   std::_Exit(Code);
 }

@@ -51,10 +51,19 @@ std::string RuntimeErrorText(int Code, uint32_t Location);
 // The code location of a source position, as the report shows it.
 uint32_t CodeLocation(const TCodeSite& Where);
 
-// Shows the report in a message box captioned "Error" (skipped without a
-// display), writes it to standard error, and exits with Code. Never returns.
+// Hands the report to ShowError (standard error, and the game's error box),
+// and exits with Code. Never returns.
 [[noreturn]] void RunError(int Code,
                            TCodeSite Where = TCodeSite::current());
+
+// How an error report reaches the player: the game sets a hook that puts the
+// desktop's display mode back and shows the report in a message box (and on
+// standard error); ExitCode is what the program will end with, should the
+// session end while the box is up. Without a hook (the tools, the tests)
+// ShowError writes the report to standard error only.
+using TErrorShowHook = void (*)(const std::string& Text, int ExitCode);
+extern TErrorShowHook ErrorShowHook;
+void ShowError(const std::string& Text, int ExitCode);
 
 // When set, RunError calls it instead of reporting and exiting. The fuzzing
 // harness installs one that throws, so that a malformed file ends one run of

@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "platform/p_message_box.h"
+#include "common/e_files.h"
 
 namespace quendal {
 
@@ -32,7 +32,7 @@ bool CheckGameData() {
   std::filesystem::path Folder = std::filesystem::current_path(Error);
   if (Error) Folder = ".";
   if (MissingGameData(Folder).empty()) return true;
-  ShowErrorBox("Error", NoGameDataText(Folder));
+  ShowError(NoGameDataText(Folder), 1);
   return false;
 }
 

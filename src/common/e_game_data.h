@@ -15,9 +15,9 @@ std::vector<std::string> MissingGameData(const std::filesystem::path& Folder);
 // The report for a run folder without the game's data.
 std::string NoGameDataText(const std::filesystem::path& Folder);
 
-// True when the current folder holds the game's data. Otherwise writes the
-// report to standard error, shows it in an error box (when a display is
-// available), and returns false; nothing of the display has been touched.
+// True when the current folder holds the game's data. Otherwise shows the
+// report (ShowError: standard error, and the game's error box when a display
+// is available) and returns false; nothing of the display has been touched.
 bool CheckGameData();
 
 }  // namespace quendal

@@ -1,7 +1,5 @@
 #include "common/e_types.h"
 
-#include <GL/gl.h>
-
 #include <cmath>
 
 namespace quendal {
@@ -29,8 +27,6 @@ bool NearInPlane(const TVector& A, const TVector& B, float Tolerance) {
 }
 
 TColor MakeColor(float R, float G, float B, float A) { return TColor{R, G, B, A}; }
-
-void ApplyColor(const TColor& C) { glColor4f(C.R, C.G, C.B, C.A); }
 
 TGridPoint MakeGridPoint(int32_t Row, int32_t Col) { return TGridPoint{Row, Col}; }
 

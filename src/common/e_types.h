@@ -57,7 +57,6 @@ TVector CrossProduct(const TVector& A, const TVector& B);
 bool NearInPlane(const TVector& A, const TVector& B, float Tolerance);
 
 TColor MakeColor(float R, float G, float B, float A);
-void ApplyColor(const TColor& C);  // makes C the current GL colour
 
 TGridPoint MakeGridPoint(int32_t Row, int32_t Col);
 TArea MakeArea(const TGridPoint& First, const TGridPoint& Last);

@@ -57,6 +57,8 @@ void DrawBillboard() {
   glEnd();
 }
 
+void ApplyColor(const TColor& C) { glColor4f(C.R, C.G, C.B, C.A); }
+
 void BindTexture(uint32_t Texture) { glBindTexture(GL_TEXTURE_2D, Texture); }
 
 void SetLinearFiltering() {

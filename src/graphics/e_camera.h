@@ -37,6 +37,7 @@ void UpdateBillboardAxes(const TVector& Up);
 // One textured diamond with corners one unit from the current origin along
 // +-U and +-V. No normal or colour: the caller sets colour, blending, texture.
 void DrawBillboard();
+void ApplyColor(const TColor& C);  // makes C the current GL colour
 void BindTexture(uint32_t Texture);
 // GL_LINEAR magnification and minification on the bound 2-D texture.
 void SetLinearFiltering();

@@ -7,6 +7,7 @@
 
 #include "common/e_files.h"
 #include "common/e_utils.h"
+#include "graphics/e_camera.h"
 #include "graphics/e_font.h"
 #include "graphics/e_screen.h"
 #include "menus/e_about.h"

@@ -7,6 +7,7 @@
 
 #include "common/e_input.h"
 #include "common/e_types.h"
+#include "graphics/e_camera.h"
 #include "graphics/e_screen.h"
 #include "menus/e_about.h"
 #include "menus/e_menu.h"
@@ -14,6 +15,7 @@
 #include "sound/e_sound.h"
 #include "world/e_level.h"
 #include "world/e_map.h"
+#include "world/e_player.h"
 
 namespace quendal {
 
@@ -51,6 +53,13 @@ template <class T>
 bool BoundTo(int32_t Index, const T* Value) {
   const TMenuElement* Entry = EntryAt(OptionsMenu, Index);
   return Entry && Entry->Bound<T>() == Value;
+}
+
+// Starts the level of FileName with the camera on its piece.
+bool StartLevelInView(const std::string& FileName) {
+  if (!StartLevel(FileName)) return false;
+  Camera.Focus = Player->Position;
+  return true;
 }
 
 }  // namespace
@@ -167,7 +176,7 @@ void MainMenuCommand() {
       break;
     case mmRestart:
       // StartLevel assigns MapFileName; a copy keeps its argument apart.
-      if (InGame && StartLevel(std::string(MapFileName))) {
+      if (InGame && StartLevelInView(std::string(MapFileName))) {
         ActiveMenu = MainMenu;
         MainMenu->Toggle();
       }
@@ -197,7 +206,7 @@ void LevelMenuCommand() {
   const int32_t Count = static_cast<int32_t>(LevelMenu->Elements.size());
   if (const TMapInfo* Level = Entry->Bound<TMapInfo>()) {
     const std::string FileName = Level->FileName;
-    if (StartLevel(FileName)) {
+    if (StartLevelInView(FileName)) {
       ActiveMenu = MainMenu;
       LevelMenu->Toggle();
       MainMenu->Toggle();

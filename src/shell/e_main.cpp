@@ -73,7 +73,7 @@ void InitGame() {
   MapList = std::make_unique<TMapList>();
   LoadMenus();
   InitDrawing();
-  InitSound();
+  InitSound(WindowHandle);
   InitLettering();
   ResetTimers();
 }

@@ -2,6 +2,7 @@
 #include <cfenv>
 #include <string>
 
+#include "common/e_files.h"
 #include "common/e_game_data.h"
 #include "common/e_input.h"
 #include "common/e_utils.h"
@@ -11,6 +12,7 @@
 #include "graphics/e_textures.h"
 #include "menus/e_menus_actions.h"
 #include "platform/p_message_box.h"
+#include "platform/p_window.h"
 #include "shell/e_light.h"
 #include "shell/e_main.h"
 #include "shell/e_render.h"
@@ -37,6 +39,15 @@ bool InitWindow() {
   ApplyScreenMode(Screen);
   CenterCursor();
   return true;
+}
+
+// How the game shows an error report: on the player's own desktop, in a box
+// (and on standard error), while the end of the session ends the program
+// with ExitCode.
+void ShowErrorOnDesktop(const std::string& Text, int ExitCode) {
+  RestoreDesktopModeEverywhere();
+  ExitOnEndOfSession(ExitCode);
+  ShowErrorBox("Error", Text);
 }
 
 // Releases the sound system.
@@ -66,6 +77,7 @@ int main(int argc, char** argv) {
   std::fenv_t Environment;
   std::feholdexcept(&Environment);
 
+  ErrorShowHook = ShowErrorOnDesktop;
   // Started outside a run folder, the game says so before the display changes.
   if (!CheckGameData()) return 1;
   if (!InitWindow()) return 0;

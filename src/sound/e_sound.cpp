@@ -28,9 +28,9 @@ namespace {
 constexpr const char* MusicFileName = "sounds/music.xm";
 }
 
-void InitSound() {
+void InitSound(PWindow* GameWindow) {
   SoundEngine = std::make_unique<TSoundEngine>();
-  SoundEngine->Initialize();  // a failure leaves a silent engine
+  SoundEngine->Initialize(GameWindow);  // a failure leaves a silent engine
   for (int N = SoundMove; N < SoundCount; N++)
     SoundIds[N] = SoundEngine->LoadSample(std::string("sounds/") + SoundNames[N] + ".wav");
   UpdateMusic();

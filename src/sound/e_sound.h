@@ -20,10 +20,11 @@ extern bool MusicOn;  // background music wanted (the options page and file)
 // the song could not be loaded.
 extern bool MusicPlaying;
 
-// Creates the engine, loads the effects and starts the music if MusicOn.
-// Called once at start-up, after the window and the lights, before the font.
-// Without a sound device the game goes on silently.
-void InitSound();
+// Creates the engine for the game window, loads the effects and starts the
+// music if MusicOn. Called once at start-up, after the window and the
+// lights, before the font. Without a sound device the game goes on silently.
+struct PWindow;
+void InitSound(PWindow* GameWindow = nullptr);
 // Unloads the effects, releases the engine's channels and stops the music.
 // Called at shut-down.
 void FreeSound();

@@ -5,7 +5,6 @@
 
 #include "common/e_files.h"
 #include "common/e_utils.h"
-#include "graphics/e_screen.h"
 
 namespace quendal {
 
@@ -26,9 +25,10 @@ TSoundEngine::~TSoundEngine() {
   }
 }
 
-bool TSoundEngine::Initialize() {
+bool TSoundEngine::Initialize(PWindow* GameWindow) {
+  Window = GameWindow;
   if (!DirectSoundCreate(DirectSound)) return false;
-  DirectSound->SetCooperativeLevel(WindowHandle, DSSCL_EXCLUSIVE);
+  DirectSound->SetCooperativeLevel(Window, DSSCL_EXCLUSIVE);
 
   TBufferDescription Primary;
   Primary.Flags = DSBCAPS_PRIMARYBUFFER | DSBCAPS_LOCSOFTWARE | DSBCAPS_CTRL3D;
@@ -128,7 +128,7 @@ int32_t TSoundEngine::StartChannel(int32_t I, bool Loop, const TVector& Position
   TChannel& Channel = Channels[I];
   // Deferred and never committed: the effects are not placed in space.
   Channel.Buffer3D->SetPosition(Position.X, Position.Y, Position.Z, DS3D_DEFERRED);
-  DirectSound->SetCooperativeLevel(WindowHandle, DSSCL_NORMAL);
+  DirectSound->SetCooperativeLevel(Window, DSSCL_NORMAL);
   if (!Channel.Buffer->Play(Loop ? DSBPLAY_LOOPING : 0)) return -1;
   return I;
 }

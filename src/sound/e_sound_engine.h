@@ -39,6 +39,7 @@ class TSoundEngine {
   int32_t SampleCount = 0;
   int32_t ChannelCount = 0;
   std::vector<TChannel> Channels;
+  PWindow* Window = nullptr;        // the game window, for the cooperative level
 
   TSoundEngine() = default;
   ~TSoundEngine();
@@ -47,8 +48,9 @@ class TSoundEngine {
 
   // Opens the device, starts its primary buffer and sets up the listener;
   // false when the device or its primary buffer cannot be had, after which
-  // the engine loads and plays nothing. Call once, after the window exists.
-  bool Initialize();
+  // the engine loads and plays nothing. Call once, after the window exists,
+  // with the game window (the device is never shared, so none will do).
+  bool Initialize(PWindow* GameWindow = nullptr);
   // The id of the sample of FileName, loading the file only the first time
   // its exact name is asked for; -1, with no id used up and nothing kept,
   // when the file is missing, not a WAV, or not playable. A file shorter than

@@ -1,7 +1,6 @@
 #include "world/e_level.h"
 
 #include "common/e_utils.h"
-#include "graphics/e_camera.h"
 #include "world/e_map.h"
 #include "world/e_particles.h"
 #include "world/e_player.h"
@@ -34,7 +33,6 @@ bool StartLevel(const std::string& FileName) {
   Map = std::move(NewMap);
   Player = std::make_unique<TPlayer>(*Map);  // places itself on the new map
   Particles = std::make_unique<TParticlesEngine>(*Map);
-  Camera.Focus = Player->Position;
   InGame = true;
   return true;
 }

@@ -27,8 +27,9 @@ extern std::string LevelFault;
 
 // Starts the level stored in FileName, ending any level in play first. False,
 // with nothing changed but LevelFault, when the file cannot be opened, is
-// malformed or holds no playable grid. The camera is put on the piece;
-// hiding the menus is the caller's work.
+// malformed or holds no playable grid. Putting the camera on the piece
+// (Player->Position) and hiding the menus are the caller's work: the world
+// knows nothing of the view.
 bool StartLevel(const std::string& FileName);
 // Ends the current level and frees its objects.
 void EndLevel();

@@ -25,6 +25,7 @@
 #include "test_support.h"
 #include "world/e_level.h"
 #include "world/e_map.h"
+#include "world/e_player.h"
 
 using namespace quendal;
 using namespace quendal::test;
@@ -87,6 +88,7 @@ class FrameTest : public ::testing::Test {
   }
   void StartSmallLevel(int Count, int Limit) {
     ASSERT_TRUE(StartLevel(Dir.Write("level.txt", SmallLevel)));
+    Camera.Focus = Player->Position;
     Map->VisitCount = Count;
     Map->VisitLimit = Limit;
   }
@@ -352,6 +354,7 @@ TEST(ProgressRow, LooksAsWithABlendingPerCopy) {
   OpenGameDrawing(GW, GH);
   TTempDir Dir;
   ASSERT_TRUE(StartLevel(Dir.Write("level.txt", SmallLevel)));
+  Camera.Focus = Player->Position;
   struct TCase {
     int Count, Limit;
     float Time;

@@ -1,5 +1,6 @@
 #include "headless_play.h"
 
+#include "graphics/e_camera.h"
 #include "menus/e_menu.h"
 #include "menus/e_menus_actions.h"
 #include "shell/e_main.h"
@@ -59,7 +60,8 @@ bool THeadlessPlay::Start(const std::string& FileName) {
   ClearInput();
   Mouse = TMouse{};
   if (!StartLevel(FileName)) return false;
-  // What choosing a level in the level menu does to the pages.
+  // What choosing a level in the level menu does to the view and the pages.
+  Camera.Focus = Player->Position;
   ActiveMenu = MainMenu;
   MainMenu->Visible = false;
   if (LevelMenu) LevelMenu->Visible = false;
