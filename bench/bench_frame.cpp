@@ -122,7 +122,7 @@ double Percentile(std::vector<double> V, double P) {
 
 // One game frame as the main loop draws it, waited for.
 void GameFrame() {
-  UpdateGame(StepLength);
+  UpdateGame(StepMilliseconds);
   Frame();
   glFinish();
 }
@@ -166,13 +166,13 @@ bool Enter(const TScene& S) {
   if (InGame) EndLevel();
   MainMenu->Visible = true;
   if (S.Level.empty()) {
-    for (int i = 0; i < 80; i++) UpdateGame(StepLength);
+    for (int i = 0; i < 80; i++) UpdateGame(StepMilliseconds);
     return true;
   }
   if (!StartLevel(S.Level.string())) return false;
   Camera.Focus = Player->Position;
   MainMenu->Visible = false;
-  for (int i = 0; i < 240; i++) UpdateGame(StepLength);
+  for (int i = 0; i < 240; i++) UpdateGame(StepMilliseconds);
   return true;
 }
 

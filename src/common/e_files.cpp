@@ -212,11 +212,6 @@ void TBinaryReader::Read(void* Buffer, size_t Count, TCodeSite Where) {
   if (std::fread(Buffer, 1, Count, File) != Count) RunError(ErrorReadPastEnd, Where);
 }
 
-size_t TBinaryReader::ReadSome(void* Buffer, size_t Count) {
-  if (Count == 0) return 0;
-  return std::fread(Buffer, 1, Count, File);
-}
-
 void TBinaryReader::Seek(uint64_t Offset) {
   std::fseek(File, static_cast<long>(Offset), SEEK_SET);
 }

@@ -150,8 +150,6 @@ class TBinaryReader {
 
   void Read(void* Buffer, size_t Count,
             TCodeSite Where = TCodeSite::current());
-  // Reads as much as there is, up to Count bytes; returns the number read.
-  size_t ReadSome(void* Buffer, size_t Count);
   void Seek(uint64_t Offset);
   uint64_t Size();      // the file's length in bytes
   uint64_t Position();

@@ -55,7 +55,7 @@ uint32_t RunUpdateSteps(uint32_t CurrentTime, uint32_t& LastTime) {
   uint32_t Steps = 0;
   while (Elapsed >= StepMilliseconds) {
     // The first step of the pass takes what arrived since the last one.
-    UpdateGame(StepLength, TakeStepInput());
+    UpdateGame(StepMilliseconds, TakeStepInput());
     Elapsed -= StepMilliseconds;
     Steps++;
   }

@@ -12,8 +12,9 @@ struct TEntryEffect;
 struct TPlayerStep;
 struct TStepInput;
 
-inline constexpr uint32_t StepMilliseconds = 25;  // one update step
-inline constexpr float StepLength = 25.0f;        // what game logic receives
+// One update step, in clock milliseconds and as the step game logic receives
+// (25.0: every step is exactly this long).
+inline constexpr uint32_t StepMilliseconds = 25;
 
 // Milliseconds from a counter reading: Counter x 1000 / Frequency, rounded to
 // nearest (ties to even), low 32 bits; exact for every counter reading, the

@@ -119,7 +119,7 @@ int32_t FilledCubes(int32_t VisitCount, int32_t VisitLimit) {
   const int64_t Divisor = static_cast<int64_t>(VisitLimit) + 1;
   const double Filled = static_cast<double>(VisitCount) / static_cast<double>(Divisor) * 25;
   if (!std::isfinite(Filled) || Filled <= 0) return 0;
-  if (Filled >= 25) return 25;
+  if (Filled >= ProgressCubes) return ProgressCubes;
   return static_cast<int32_t>(Filled);
 }
 
@@ -136,7 +136,7 @@ void DrawProgressBar() {
   glDepthFunc(GL_LESS);
   glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   const int32_t Filled = FilledCubes(Map->VisitCount, Map->VisitLimit);
-  for (int32_t i = 1; i <= 24; i++) {
+  for (int32_t i = 1; i <= ProgressCubes; i++) {
     const TColor C = i > Filled ? MakeColor(0.5f, 0.5f, 0.5f, 1) : MakeColor(1.0f, 0.7f, 0.1f, 1);
     glPushMatrix();
     glTranslatef((i - 12.5f) / 15, 0.85f, 0);

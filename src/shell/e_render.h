@@ -30,12 +30,14 @@ void SetPerspective(TCamera C);
 // The overlay projection: -1 .. 1 on both axes, Y up; leaves the modelview
 // matrix current and the identity.
 void SetOrtho();
-// How many of the 24 progress cubes are orange: Trunc(VisitCount /
-// (VisitLimit + 1) x 25), none when the divisor is 0 (an infinite or
-// undefined quotient).
+// The cubes of the progress row.
+inline constexpr int32_t ProgressCubes = 24;
+// How many of the ProgressCubes cubes are orange: Trunc(VisitCount /
+// (VisitLimit + 1) x 25), at most the whole row, none when the divisor is 0
+// (an infinite or undefined quotient). The row fills at 24/25 of the limit.
 int32_t FilledCubes(int32_t VisitCount, int32_t VisitLimit);
-// The row of 24 spinning cubes near the top of the overlay, each with an
-// additive glow copy. Needs a level (Map).
+// The row of ProgressCubes spinning cubes near the top of the overlay, each
+// with an additive glow copy. Needs a level (Map).
 void DrawProgressBar();
 // The thin white border and the corner marker of the cursor's quadrant.
 void DrawScreenFrame();

@@ -5,7 +5,6 @@
 #include "world/e_player.h"
 
 #include <cmath>
-#include <sstream>
 
 #include "common/e_input.h"
 #include "common/e_utils.h"
@@ -53,22 +52,6 @@ std::string PathString(const std::vector<THop>& Path) {
     Text += HopText(H);
   }
   return Text;
-}
-
-bool ParsePath(const std::string& Text, std::vector<THop>& Path) {
-  Path.clear();
-  std::istringstream In(Text);
-  std::string Word;
-  while (In >> Word) {
-    bool Known = false;
-    for (const THop H : {THop::RowPlus, THop::ColPlus, THop::RowMinus, THop::ColMinus, THop::None})
-      if (Word == HopText(H)) {
-        Path.push_back(H);
-        Known = true;
-      }
-    if (!Known) return false;
-  }
-  return true;
 }
 
 bool QuadrantDirection(const TMouse& M, int32_t& dRow, int32_t& dCol) {

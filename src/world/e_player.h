@@ -50,9 +50,6 @@ const char* HopText(THop H);
 void HopStep(THop H, int32_t& dRow, int32_t& dCol);
 // The hops separated by single blanks; empty for no hop.
 std::string PathString(const std::vector<THop>& Path);
-// Reads hops written like "R+ R+ C+ R-", separated by blanks; false on a
-// word that is not a hop.
-bool ParsePath(const std::string& Text, std::vector<THop>& Path);
 
 // The grid direction of the mouse quadrant: upper left column + 1, upper
 // right row + 1, lower left row - 1, lower right column - 1. False, with both

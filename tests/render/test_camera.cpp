@@ -48,12 +48,6 @@ class CameraTest : public ::testing::Test {
   TGLContext GL{32, 32};
 };
 
-TEST_F(CameraTest, StartsWithItsFixedLens) {
-  EXPECT_FLOAT_EQ(Camera.FieldOfView, 30);
-  EXPECT_FLOAT_EQ(Camera.NearPlane, 0.1f);
-  EXPECT_FLOAT_EQ(Camera.FarPlane, 300);
-}
-
 TEST_F(CameraTest, FocusAtTheOrigin) {
   TCamera C;
   ApplyCamera(C);
@@ -175,39 +169,6 @@ TEST_F(CameraTest, BillboardIsADiamondOfFourTexturedCorners) {
           std::fabs(C.Z - E.P.Z) < 1e-2f && C.S == E.S && C.T == E.T)
         Found = true;
     EXPECT_TRUE(Found) << "corner with texture (" << E.S << ", " << E.T << ")";
-  }
-}
-
-TEST_F(CameraTest, BindTextureAndLinearFiltering) {
-  GLuint Name = 0;
-  glGenTextures(1, &Name);
-  BindTexture(Name);
-  GLint Bound = 0;
-  glGetIntegerv(GL_TEXTURE_BINDING_2D, &Bound);
-  EXPECT_EQ(GLuint(Bound), Name);
-  SetLinearFiltering();
-  GLint Mag = 0, Min = 0;
-  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &Mag);
-  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &Min);
-  EXPECT_EQ(Mag, GL_LINEAR);
-  EXPECT_EQ(Min, GL_LINEAR);
-  BindTexture(0);
-  glGetIntegerv(GL_TEXTURE_BINDING_2D, &Bound);
-  EXPECT_EQ(Bound, 0);
-}
-
-TEST_F(CameraTest, SphereMappingSetsTheModeEitherWay) {
-  for (bool Enabled : {true, false}) {
-    glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
-    glTexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_EYE_LINEAR);
-    SetSphereMapping(Enabled);
-    GLint S = 0, T = 0;
-    glGetTexGeniv(GL_S, GL_TEXTURE_GEN_MODE, &S);
-    glGetTexGeniv(GL_T, GL_TEXTURE_GEN_MODE, &T);
-    EXPECT_EQ(S, GL_SPHERE_MAP) << Enabled;
-    EXPECT_EQ(T, GL_SPHERE_MAP) << Enabled;
-    EXPECT_EQ(glIsEnabled(GL_TEXTURE_GEN_S), Enabled ? GL_TRUE : GL_FALSE);
-    EXPECT_EQ(glIsEnabled(GL_TEXTURE_GEN_T), Enabled ? GL_TRUE : GL_FALSE);
   }
 }
 

@@ -111,19 +111,6 @@ std::string FontFile(int32_t N, size_t PixelBytes) {
 
 }  // namespace
 
-TEST(FontCharacters, SixtyFourCharactersAndTenColours) {
-  EXPECT_EQ(std::strlen(FontChars), 64u);
-  EXPECT_EQ(CellOf('0'), 0);
-  EXPECT_EQ(CellOf('A'), 10);
-  EXPECT_EQ(CellOf('a'), 36);
-  EXPECT_EQ(CellOf(')'), 62);
-  EXPECT_EQ(CellOf('.'), 63);
-  ExpectColor(FontColors[0], 1, 1, 1);
-  ExpectColor(FontColors[3], 1, 0, 1);
-  ExpectColor(FontColors[4], 1, 0.8f, 0.1f);
-  for (int i = 5; i < 10; i++) ExpectColor(FontColors[i], 1, 0, 0);
-}
-
 TEST_F(FontTest, LoadsTheImageTopRowFirst) {
   TTempDir Dir;
   const std::string File = Dir.Write("font.fnt", FontFile(8, 64) + "trailing bytes are ignored");
@@ -300,6 +287,7 @@ TEST_F(FontTest, CaretCases) {
       {"^x", "", 1, 1, 1},      {"^b", "", 1, 1, 1},     {"^ ", "", 1, 1, 1},
       {"ab^", "ab", 1, 1, 1},   {"^^A", "A", 1, 1, 1},   {"^2", "", 0, 1, 0},
       {"^3x^4", "x", 1, 0.8f, 0.1f}, {"^9", "", 1, 0, 0}, {"", "", 0, 0, 1},
+      {"^0", "", 1, 1, 1},      {"^3", "", 1, 0, 1},     {"^5", "", 1, 0, 0},
   };
   const TFont Font("missing.fnt");
   for (const TCase& C : Cases) {

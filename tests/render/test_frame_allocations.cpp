@@ -62,9 +62,9 @@ class FrameAllocations : public ::testing::Test {
   }
   // Allocations over Count steps and frames, after as many to warm up.
   long Over(int Count) {
-    for (int i = 0; i < Count; i++) UpdateGame(StepLength), DrawGameFrame();
+    for (int i = 0; i < Count; i++) UpdateGame(StepMilliseconds), DrawGameFrame();
     const long Start = Allocations;
-    for (int i = 0; i < Count; i++) UpdateGame(StepLength), DrawGameFrame();
+    for (int i = 0; i < Count; i++) UpdateGame(StepMilliseconds), DrawGameFrame();
     return Allocations - Start;
   }
   TGLContext GL{W, H};

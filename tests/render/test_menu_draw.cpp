@@ -103,7 +103,7 @@ class MenuDraw : public testing::Test {
 };
 
 TEST_F(MenuDraw, MainPageAtRestTitleAndHighlightGoldenOthersWhite) {
-  for (int I = 0; I < 40; I++) UpdateMenus(StepLength);
+  for (int I = 0; I < 40; I++) UpdateMenus(StepMilliseconds);
   ASSERT_EQ(MainMenu->Position.Y, -0.1f);
   ASSERT_EQ(MainMenu->Elements.size(), 6u);
   TotalTime = RestingTime;
@@ -149,7 +149,7 @@ TEST_F(MenuDraw, MainPageAtRestTitleAndHighlightGoldenOthersWhite) {
 
 TEST_F(MenuDraw, TitleLeavesThroughTheTopAsTheMainPageHides) {
   MainMenu->Visible = false;
-  for (int I = 0; I < 40; I++) UpdateMenus(StepLength);
+  for (int I = 0; I < 40; I++) UpdateMenus(StepMilliseconds);
   ASSERT_EQ(MainMenu->Position.Y, -0.7f);
   TotalTime = RestingTime;
   FlatProjection();

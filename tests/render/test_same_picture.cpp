@@ -272,7 +272,7 @@ TEST(PictureBound, PassesWhatNobodySeesAndFailsWhatSomeoneWould) {
 }
 
 TEST_F(SamePicture, MainMenu) {
-  for (int i = 0; i < 80; i++) UpdateGame(StepLength);
+  for (int i = 0; i < 80; i++) UpdateGame(StepMilliseconds);
   ASSERT_TRUE(MainMenu->Visible);
   Check("menu");
 }

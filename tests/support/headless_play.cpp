@@ -1,5 +1,7 @@
 #include "headless_play.h"
 
+#include <sstream>
+
 #include "graphics/e_camera.h"
 #include "menus/e_menu.h"
 #include "menus/e_menus_actions.h"
@@ -74,7 +76,7 @@ bool THeadlessPlay::Start(const std::string& FileName) {
 void THeadlessPlay::Step(int32_t Count) {
   for (int32_t i = 0; i < Count; i++) {
     StepCount++;
-    UpdateGame(StepLength, TakeStepInput());
+    UpdateGame(StepMilliseconds, TakeStepInput());
   }
 }
 
@@ -133,5 +135,22 @@ std::vector<uint16_t> THeadlessPlay::SoundsFrom(size_t From) const {
   for (size_t i = From; i < Heard.size(); i++) Numbers.push_back(Heard[i].Sound);
   return Numbers;
 }
+
+bool ParsePath(const std::string& Text, std::vector<THop>& Path) {
+  Path.clear();
+  std::istringstream In(Text);
+  std::string Word;
+  while (In >> Word) {
+    bool Known = false;
+    for (const THop H : {THop::RowPlus, THop::ColPlus, THop::RowMinus, THop::ColMinus, THop::None})
+      if (Word == HopText(H)) {
+        Path.push_back(H);
+        Known = true;
+      }
+    if (!Known) return false;
+  }
+  return true;
+}
+
 
 }  // namespace quendal::test

@@ -88,4 +88,8 @@ class THeadlessPlay {
   int32_t StepCount = 0;
 };
 
+// Reads hops written like "R+ R+ C+ R-", separated by blanks, as the
+// scripted plays are written; false on a word that is not a hop.
+bool ParsePath(const std::string& Text, std::vector<THop>& Path);
+
 }  // namespace quendal::test

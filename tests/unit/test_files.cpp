@@ -82,9 +82,10 @@ TEST(BinaryReader, ReadsLittleEndianBlocks) {
   EXPECT_EQ(R.ReadU16(), 16);
   EXPECT_EQ(R.ReadU32(), 0x12345678u);
   EXPECT_EQ(R.ReadF32(), 1.0f);
-  char Tail[8] = {};
-  EXPECT_EQ(R.ReadSome(Tail, sizeof Tail), 3u);
+  char Tail[4] = {};
+  R.Read(Tail, 3);
   EXPECT_STREQ(Tail, "abc");
+  EXPECT_EQ(R.Position(), R.Size());
 }
 
 TEST(BinaryReaderDeathTest, AReadPastTheEndIsError100) {

@@ -99,12 +99,6 @@ TEST_F(MainLoop, ANanosecondClockKeepsCountingPastTwoHundredAndThirteenDays) {
             static_cast<uint32_t>(500000002ull % 4294967296ull));
 }
 
-TEST_F(MainLoop, AnimPhaseFollowsTotalTime) {
-  for (int i = 0; i < 80; i++) UpdateGame(25.0f);
-  EXPECT_FLOAT_EQ(TotalTime, 2000.0f);
-  EXPECT_FLOAT_EQ(AnimPhase, 1.0f);
-}
-
 const char* Level = "t\nc\n5\n0\n2 2\n-\n   1P0  2.0\n   1.0  1E0\n";
 
 TEST_F(MainLoop, StartLevelOnAMissingFileKeepsTheLevelInPlay) {

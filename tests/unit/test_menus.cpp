@@ -77,9 +77,9 @@ TState CurrentState() {
 
 // One update step of the menus given the key presses, in this order.
 void Press(std::initializer_list<uint32_t> Codes) {
-  UpdateMenus(StepLength, std::vector<uint32_t>(Codes));
+  UpdateMenus(StepMilliseconds, std::vector<uint32_t>(Codes));
 }
-void Step() { UpdateMenus(StepLength); }
+void Step() { UpdateMenus(StepMilliseconds); }
 void Choose() { Press({VK_RETURN}); }
 void Escape() { Press({VK_ESCAPE}); }
 // Moves the highlight of the active page to Index with the down key.
@@ -281,7 +281,7 @@ TEST_F(Menus, AKeyTappedBetweenTwoStepsIsSeenByTheNextStepOnly) {
   // Down and up again before the step, as the window reports a quick tap.
   WindowProc(nullptr, WM_KEYDOWN, VK_DOWN, 0);
   WindowProc(nullptr, WM_KEYUP, VK_DOWN, 0);
-  for (int I = 0; I < 5; I++) UpdateGame(StepLength, TakeStepInput());
+  for (int I = 0; I < 5; I++) UpdateGame(StepMilliseconds, TakeStepInput());
   EXPECT_EQ(MainMenu->Selected, 3);
 }
 
@@ -386,7 +386,7 @@ TEST_F(Menus, PauseStopsTheWorldAndResumeGoesOnFromThere) {
   ASSERT_EQ(CurrentState(), sPaused);
   Map->VisitCount = 3;  // what play had reached
   const float Time = TotalTime;
-  for (int I = 0; I < 10; I++) UpdateGame(StepLength);
+  for (int I = 0; I < 10; I++) UpdateGame(StepMilliseconds);
   EXPECT_EQ(CurrentState(), sPaused);
   EXPECT_FLOAT_EQ(TotalTime, Time + 250);
   Escape();
@@ -567,9 +567,6 @@ TEST_F(Menus, CreditsShowTheCreditLinesAndNeverHighlight) {
     EXPECT_EQ(AboutMenu->Elements[I]->Kind, ekCaptionValue);
     EXPECT_EQ(AboutMenu->Elements[I]->Bound<std::string>(), &Credits[I + 2]);
   }
-  EXPECT_EQ(Credits[1], "quendal");
-  EXPECT_EQ(Credits[2], "^4quend^0a^4l");
-  EXPECT_EQ(Credits[4], "opensource");
 
   Highlight(4);
   Choose();

@@ -214,7 +214,7 @@ TEST_F(WindowProcTest, MouseMovesReachThePlayerAtTheNextStepOnlyDuringPlay) {
     EXPECT_GT(Mouse.Y, 0);
     if (!C.Level) continue;
     EXPECT_EQ(Player->AimCol, 0) << "the move alone re-aimed the piece";
-    UpdateGame(StepLength, TakeStepInput());
+    UpdateGame(StepMilliseconds, TakeStepInput());
     EXPECT_EQ(Player->AimCol, C.Reaches ? 1 : 0);
     EXPECT_EQ(Player->AimRow, 0);
   }
@@ -227,15 +227,15 @@ TEST_F(WindowProcTest, AZeroLengthClickHops) {
   Dir.Chdir();
   LoadMenus();
   MainMenu->Visible = false;
-  UpdateGame(StepLength, TakeStepInput());  // the piece lands on its start
+  UpdateGame(StepMilliseconds, TakeStepInput());  // the piece lands on its start
   ASSERT_EQ(Player->VerticalSpeed, 0.0f);
   WindowProc(nullptr, WM_MOUSEMOVE, 0, At(100, 100));
   WindowProc(nullptr, WM_LBUTTONDOWN, 1, At(100, 100));
   WindowProc(nullptr, WM_LBUTTONUP, 0, At(100, 100));
-  UpdateGame(StepLength, TakeStepInput());
+  UpdateGame(StepMilliseconds, TakeStepInput());
   EXPECT_GT(Player->VerticalSpeed, 0.0f);
   EXPECT_EQ(Player->Col, 2);
-  for (int i = 0; i < 40; i++) UpdateGame(StepLength, TakeStepInput());
+  for (int i = 0; i < 40; i++) UpdateGame(StepMilliseconds, TakeStepInput());
   EXPECT_EQ(Player->VerticalSpeed, 0.0f);
   EXPECT_EQ(Player->Col, 2) << "one click, one hop";
 }
