@@ -36,10 +36,12 @@ seeds() {
     fuzz_xm) find "$run/sounds" -name "*.xm" ;;
   esac
 }
-failed=0
-for fuzzer in "${fuzzers[@]}"; do
-  # Everything of one run in one temporary folder, removed whatever happens:
-  # the fuzzer's own files go there too (TMPDIR).
+# run_fuzzer NAME: one fuzzer's run, its report in $check_build/fuzz-logs/NAME.
+# Everything of one run in one temporary folder, removed whatever happens:
+# the fuzzer's own files go there too (TMPDIR).
+run_fuzzer() {
+  local fuzzer=$1 scratch corpus n mode status=0
+  local report="$check_build/fuzz-logs/$fuzzer"
   scratch=$(mktemp -d)
   corpus="$scratch/corpus"
   mkdir "$corpus"
@@ -51,26 +53,50 @@ for fuzzer in "${fuzzers[@]}"; do
     [ -n "$seed" ] && cp "$seed" "$corpus/" 2>/dev/null || true
   done < <(seeds "$fuzzer" "$scratch")
   if [ -n "$minutes" ]; then
-    echo "== $fuzzer: $minutes minutes"
+    echo "== $fuzzer: $minutes minutes" >"$report"
     mode=(-max_total_time=$((minutes * 60)) -fork="$(nproc)" -ignore_crashes=0)
   else
     n=$runs
     # The folder walk and the sound engine do more per input.
     case "$fuzzer" in fuzz_map_list | fuzz_wav) n=$((runs / 4)) ;; esac
-    echo "== $fuzzer: $n runs"
+    echo "== $fuzzer: $n runs" >"$report"
     mode=(-runs="$n" -seed=1)
   fi
   if ! (cd "$scratch" && TMPDIR="$scratch" "$check_build/fuzz/$fuzzer" "${mode[@]}" \
           -max_len=65536 -rss_limit_mb=2048 -print_final_stats=1 "$corpus" \
           >"$scratch/log" 2>&1); then
-    echo "$fuzzer FAILED:"; tail -n 40 "$scratch/log"
+    { echo "$fuzzer FAILED:"; tail -n 40 "$scratch/log"; } >>"$report"
     # Keep what made it fail.
     mkdir -p "$check_build/crashes"
     cp "$scratch"/crash-* "$scratch"/leak-* "$scratch"/timeout-* "$check_build/crashes/" 2>/dev/null || true
-    failed=1
+    status=1
   else
-    grep -E 'stat::number_of_executed_units|Done' "$scratch/log" | head -n 2 || true
+    grep -E 'stat::number_of_executed_units|Done' "$scratch/log" | head -n 2 >>"$report" || true
   fi
   rm -rf "$scratch"
-done
+  return $status
+}
+
+# The fuzzers run side by side (with --minutes each forks on every core
+# itself, so those runs go one after another); the reports are shown in a
+# fixed order once all have ended.
+rm -rf "$check_build/fuzz-logs"
+mkdir -p "$check_build/fuzz-logs"
+failed=0
+if [ -n "$minutes" ]; then
+  for fuzzer in "${fuzzers[@]}"; do
+    run_fuzzer "$fuzzer" || failed=1
+    cat "$check_build/fuzz-logs/$fuzzer"
+  done
+else
+  pids=()
+  for fuzzer in "${fuzzers[@]}"; do
+    run_fuzzer "$fuzzer" &
+    pids+=($!)
+  done
+  for i in "${!fuzzers[@]}"; do
+    wait "${pids[$i]}" || failed=1
+    cat "$check_build/fuzz-logs/${fuzzers[$i]}"
+  done
+fi
 exit $failed

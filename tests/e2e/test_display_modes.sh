@@ -13,7 +13,7 @@ set -euo pipefail
 build=$(cd "${1:?usage: test_display_modes.sh BUILD_DIR}" && pwd)
 . "$(dirname "$0")/x_server.sh"
 
-need Xorg xrandr xdotool xwininfo import convert cc
+need Xorg xrandr xdotool xwininfo xset import identify convert md5sum cc
 dummy=""
 for dir in /usr/lib/xorg/modules/drivers /usr/lib/x86_64-linux-gnu/xorg/modules/drivers; do
   [ -f "$dir/dummy_drv.so" ] && dummy="$dir/dummy_drv.so"
@@ -31,6 +31,8 @@ build_close_tool
 
 start_server Xorg -config "$e2e_here/xorg-dummy.conf" -noreset -nolisten tcp \
   -logfile "$work/xorg.log" -novtswitch -sharevts
+# A key held until the game shows its effect must not repeat.
+xset r off
 
 background="71,64,51"
 
@@ -50,13 +52,9 @@ expect_state() {
   fail "$1: the window is at ($x, $y) with $w x $h and the display shows $mode, not a $2 x $3 window at (0, 0) on $4"
 }
 
-# press KEY: a key held for a tenth of a second, then a pause for the menus.
-press() {
-  xdotool keydown "$1"
-  sleep 0.1
-  xdotool keyup "$1"
-  sleep 0.4
-}
+# Presses (x_server.sh): press_moving for a key that moves the highlight,
+# held until it has; press_seen for the others, whose outcome is polled for
+# afterwards (expect_state); press_to_quit for the one that ends the game.
 
 # ---- the server offers exactly the three modes of the configuration
 modes=$(xrandr | awk '/^ +[0-9]+x[0-9]+/ {print $1}' | sort -t x -n -k1,1 | tr '\n' ' ')
@@ -103,23 +101,21 @@ expect_state "800x600 full screen" 800 600 800x600
 wait_pixel 400 300 "$background"
 where=$(xdotool getmouselocation | awk '{print $1, $2}')
 [ "$where" = "x:400 y:300" ] || fail "the cursor starts at $where, not the centre of 800x600"
-sleep 1  # the main menu slides in
 # "options" is below the highlighted "choose level"; its first entry, the
 # display mode, steps to the next mode; the escape key applies it.
-press Down
-press Return
-press Return
-press Escape
+press_moving Down
+press_moving Return
+press_seen Return
+press_seen Escape
 expect_state "the options page's next mode" 1024 768 1024x768
-press Return  # back on the main menu, still at "options"
-press Return
-press Escape
+press_moving Return  # back on the main menu, still at "options"
+press_seen Return
+press_seen Escape
 expect_state "the options page's mode after the last" 640 480 640x480
 # Quit: from "options" two entries down.
-press Down
-press Down
-press Return
-wait_game_exit
+press_moving Down
+press_moving Down
+press_to_quit Return
 [ "$game_status" = 0 ] || fail "the game ended with $game_status"
 [ "$(current_mode)" = "1024x768" ] || fail "after quitting the display stays at $(current_mode)"
 expect_bytes "$work/run/options.opt" '1\r\n1\r\n0\r\n0\r\n'

@@ -49,9 +49,7 @@ run_case() {
     [ -n "$box" ] || fail "$name: no error box appeared"
     [ "$(game_windows)" = 0 ] || fail "$name: a window named quendal exists beside the error box"
     xdotool windowfocus "$box"
-    xdotool keydown Return
-    sleep 0.1
-    xdotool keyup Return
+    press_key Return
   fi
   wait_game_exit
   [ "$game_status" = 1 ] || fail "$name: the game ended with $game_status, not 1"

@@ -8,7 +8,7 @@ set -euo pipefail
 build=$(cd "${1:?usage: test_sound.sh BUILD_DIR}" && pwd)
 . "$(dirname "$0")/x_server.sh"
 
-need Xvfb xdotool sox cc
+need Xvfb xdotool import md5sum sox cc
 [ -x "$build/quendal" ] || fail "no game binary in $build"
 build_close_tool
 start_server Xvfb -screen 0 1024x768x24 -noreset -nolisten tcp
@@ -16,25 +16,49 @@ start_server Xvfb -screen 0 1024x768x24 -noreset -nolisten tcp
 export ALSOFT_DRIVERS=wave
 export ALSOFT_CONF="$work/alsoft.conf"
 
-press() {
-  xdotool keydown "$1"
-  sleep 0.1
-  xdotool keyup "$1"
+# seconds_written WAVE: how many seconds of sound the wave output holds so
+# far (its size past the 44-byte header over the header's byte rate); 0
+# before the header is there. The output is written as it is played, so it
+# is the game's own clock of what has been heard.
+seconds_written() {
+  local size rate
+  size=$(stat -c %s "$1" 2>/dev/null || echo 0)
+  [ "$size" -gt 44 ] || { echo 0; return; }
+  rate=$(od -An -t u4 -j 28 -N 4 "$1" | tr -d ' ')
+  [ "${rate:-0}" -gt 0 ] || { echo 0; return; }
+  awk -v s="$size" -v r="$rate" 'BEGIN { printf "%.3f\n", (s - 44) / r }'
+}
+
+# written_past WAVE SECONDS: true once the output holds more than SECONDS.
+written_past() {
+  awk -v w="$(seconds_written "$1")" -v s="$2" 'BEGIN { exit !(w > s) }'
+}
+
+# after WAVE SECONDS: waits until the output has grown by SECONDS of sound
+# since the last call (or since the start); sets "mark" to where it stands.
+mark=0
+after() {
+  local until
+  until=$(awk -v m="$mark" -v s="$2" 'BEGIN { printf "%.3f", m + s }')
+  wait_for "$until s of sound output" written_past "$1" "$until"
+  mark=$(seconds_written "$1")
 }
 
 # run_capture OPTIONS WAVE: plays the game with those options, writing its
-# sound output to WAVE; waits, presses Down twice and Up once, and closes it.
+# sound output to WAVE; after 1.5 s of output presses Down, Down and Up half
+# a second of output apart, and closes it a second of output later.
 run_capture() {
   printf '[wave]\nfile = %s\n' "$2" >"$ALSOFT_CONF"
+  mark=0
   start_game "$1"
   wait_window
-  sleep 1.5
-  press Down
-  sleep 0.5
-  press Down
-  sleep 0.5
-  press Up
-  sleep 1
+  after "$2" 1.5
+  press_seen Down
+  after "$2" 0.5
+  press_seen Down
+  after "$2" 0.5
+  press_seen Up
+  after "$2" 1
   "$work/close_window" "$window"
   wait_game_exit
   [ "$game_status" = 0 ] || fail "the game ended with $game_status"

@@ -10,28 +10,19 @@ set -euo pipefail
 build=$(cd "${1:?usage: test_window.sh BUILD_DIR}" && pwd)
 . "$(dirname "$0")/x_server.sh"
 
-need Xvfb xdotool xwininfo xprop import convert cc
+need Xvfb xdotool xwininfo xprop xset import identify convert cc
 [ -x "$build/quendal" ] || fail "no game binary in $build"
 build_close_tool
 
 start_server Xvfb -screen 0 1024x768x24 -noreset -nolisten tcp
+# A key held until the game shows its effect must not repeat.
+xset r off
 # Without a window manager the Motif hints atom does not exist yet, and SDL
 # sets the "no decorations" hint only on an atom that exists.
 xprop -root -f _MOTIF_WM_HINTS 32c -set _MOTIF_WM_HINTS 0
 xprop -root -remove _MOTIF_WM_HINTS
 
 background="71,64,51"  # the clear colour (0.28, 0.25, 0.2)
-
-# yellow_row FILE: the mean row of the golden-yellow pixels (the highlighted
-# menu entry) in the lower left quarter of a screenshot, where the main menu
-# lies; "none" when there are none.
-yellow_row() {
-  convert "$1" -crop 512x384+0+384 +repage \
-    -fx "(r>0.8 && g>0.55 && b<0.45) ? 1 : 0" -resize '1x384!' -depth 16 txt:- |
-    sed -n 's/^0,\([0-9]*\): *(\([0-9.]*\).*/\1 \2/p' |
-    awk '{ sum += $2; weighted += $2 * $1 }
-      END { if (sum > 0) printf "%.1f\n", 384 + weighted / sum; else print "none" }'
-}
 
 # corner FILE: which corner of the border is lit (TL, TR, BL, BR), or "none"
 # or "many".
@@ -42,6 +33,13 @@ corner() {
     [ "$(pixel "$1" "$x" "$y")" != "$background" ] && lit="$lit$name "
   done
   case "$(echo $lit | wc -w)" in 0) echo none ;; 1) echo $lit ;; *) echo many ;; esac
+}
+
+# corner_is WANT: true when the lit corner is WANT; sets "got".
+corner_is() {
+  shot "$work/mouse.png"
+  got=$(corner "$work/mouse.png")
+  [ "$got" = "$1" ]
 }
 
 # ---- first run: defaults, the window, input, closing the window
@@ -70,17 +68,9 @@ echo "ok: the cursor starts at the centre of the screen"
 
 # A key press: the main menu starts with "choose level" highlighted; the down
 # arrow moves the highlight to "options" below it.
-sleep 1  # let the menu slide in and settle
-shot "$work/before.png"
-# Held for a tenth of a second, like a finger's press: a press and release
-# handled in the same pass of the main loop would never reach an update step.
-xdotool keydown Down
-sleep 0.1
-xdotool keyup Down
-sleep 0.5
-shot "$work/after.png"
-row_before=$(yellow_row "$work/before.png")
-row_after=$(yellow_row "$work/after.png")
+press_moving Down
+row_before=$press_from
+row_after=$settled_row
 # One entry further down: a line of menu text lower.
 awk -v b="$row_before" -v a="$row_after" \
   'BEGIN { exit !(b != "none" && a != "none" && a - b > 10 && a - b < 40) }' ||
@@ -91,9 +81,7 @@ echo "ok: a key press reaches the game"
 for row in "100 100 TL" "900 100 TR" "100 650 BL" "900 650 BR"; do
   read -r mx my want <<<"$row"
   xdotool mousemove "$mx" "$my"
-  sleep 0.3
-  shot "$work/mouse.png"
-  got=$(corner "$work/mouse.png")
+  for i in $(seq 1 100); do corner_is "$want" && break; sleep 0.1; done
   [ "$got" = "$want" ] || fail "with the cursor at ($mx, $my) the lit corner is $got, not $want"
 done
 echo "ok: mouse moves reach the game"
@@ -136,9 +124,7 @@ grep -q "^Runtime error 106 at [0-9A-F]\{8\}$" "$game_log" ||
   fail "the error was not reported on standard error"
 # The box's default button takes the return key.
 xdotool windowfocus "$box"
-xdotool keydown Return
-sleep 0.1
-xdotool keyup Return
+press_key Return
 wait_game_exit
 [ "$game_status" = 106 ] || fail "the game ended with $game_status, not 106"
 expect_bytes "$work/run/options.opt" '800x600\r\n1\r\n1\r\n1\r\n'

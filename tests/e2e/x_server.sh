@@ -87,6 +87,131 @@ wait_window() {
   fail "no window named quendal appeared"
 }
 
+# wait_for WHAT COMMAND...: runs COMMAND every tenth of a second until it
+# succeeds, for up to 20 s; fails saying WHAT was never seen, or that the
+# game ended first.
+wait_for() {
+  local what=$1 i
+  shift
+  for i in $(seq 1 200); do
+    "$@" && return 0
+    if [ -n "$game_pid" ] && ! kill -0 "$game_pid" 2>/dev/null; then
+      fail "the game ended while waiting for $what"
+    fi
+    sleep 0.1
+  done
+  fail "$what never came${moved_row:+ (last seen at $moved_row)}"
+}
+
+# press_key KEY: a key pressed and released as a finger does, held for a
+# tenth of a second: a press and release handled in the same pass of the
+# game's loop would reach no update step. The length of the press is part
+# of the input, not a wait for the game; what the press does is polled for.
+press_key() {
+  xdotool keydown "$1"
+  sleep 0.1
+  xdotool keyup "$1"
+}
+
+# highlight_row FILE: the mean row of the golden-yellow pixels (the
+# highlighted menu entry) in the lower left quarter of a screenshot, where
+# the menu pages lie; "none" when there are none.
+highlight_row() {
+  local w h
+  read -r w h <<<"$(identify -format '%w %h' "$1")"
+  # 1 where red > 0.8, green > 0.55 and blue < 0.45, else 0; then each row's mean.
+  convert "$1" -crop "$((w / 2))x$((h / 2))+0+$((h / 2))" +repage -separate \
+    \( -clone 0 -threshold 80% \) \( -clone 1 -threshold 55% \) \( -clone 2 -threshold 45% -negate \) \
+    -delete 0-2 -evaluate-sequence multiply -resize "1x$((h / 2))!" -depth 16 txt:- |
+    sed -n 's/^0,\([0-9]*\): *(\([0-9.]*\).*/\1 \2/p' |
+    awk -v top="$((h / 2))" '{ sum += $2; weighted += $2 * $1 }
+      END { if (sum > 0) printf "%.1f\n", top + weighted / sum; else print "none" }'
+}
+
+# menu_settled: true when two screenshots a moment apart show the menu's
+# highlight at rest (within a pixel and a half: the letters bob); sets
+# "settled_row" to where it rests.
+menu_settled() {
+  local first second
+  shot "$work/settle1.png"
+  first=$(highlight_row "$work/settle1.png")
+  shot "$work/settle2.png"
+  second=$(highlight_row "$work/settle2.png")
+  settled_row=$second
+  [ "$first" != none ] && [ "$second" != none ] &&
+    awk -v a="$first" -v b="$second" 'BEGIN { d = a - b; exit !(d < 1.5 && d > -1.5) }'
+}
+
+# highlight_left: true once the highlight stands more than 10 rows away
+# from settled_row (or has gone); sets "moved_row".
+highlight_left() {
+  shot "$work/moved.png"
+  moved_row=$(highlight_row "$work/moved.png")
+  [ "$moved_row" = none ] ||
+    awk -v b="$settled_row" -v a="$moved_row" 'BEGIN { d = a - b; exit !(d > 10 || d < -10) }'
+}
+
+# new_frames N: true once the screen has shown N pictures other than the
+# one of the last reset (frames_reset); the letters bob with the game's
+# clock, so every update step changes the picture.
+frames_reset() {
+  shot "$work/frame.png"
+  frame_sum=$(md5sum <"$work/frame.png")
+  frame_changes=0
+}
+new_frames() {
+  local sum
+  shot "$work/frame.png"
+  sum=$(md5sum <"$work/frame.png")
+  if [ "$sum" != "$frame_sum" ]; then
+    frame_sum=$sum
+    frame_changes=$((frame_changes + 1))
+  fi
+  [ "$frame_changes" -ge "$1" ]
+}
+
+# press_seen KEY: a press of KEY held until the game has drawn two new
+# frames, so that a pass of its loop with an update step has run while the
+# key was down, however slow the machine. For keys whose outcome cannot be
+# seen at once; the caller polls for it afterwards.
+press_seen() {
+  xdotool keydown "$1"
+  sleep 0.1
+  frames_reset
+  wait_for "two frames with $1 held" new_frames 2
+  xdotool keyup "$1"
+}
+
+# game_ended: true once the game has ended (sets game_status, as
+# wait_game_exit does).
+game_ended() {
+  kill -0 "$game_pid" 2>/dev/null && return 1
+  game_status=0
+  wait "$game_pid" || game_status=$?
+  game_pid=""
+}
+
+# press_to_quit KEY: a press of KEY that ends the game, held until it has;
+# sets game_status.
+press_to_quit() {
+  xdotool keydown "$1"
+  wait_for "the game to end after $1" game_ended
+  xdotool keyup "$1"
+}
+
+# press_moving KEY: with the menu at rest, a press of KEY that moves the
+# highlight (to another entry, or to another page), held until it has moved
+# (key repeat is off: "xset r off"); then waits until it has come to rest.
+# Sets "press_from" and "settled_row" to where it stood and where it rests.
+press_moving() {
+  wait_for "the menu to come to rest" menu_settled
+  press_from=$settled_row
+  xdotool keydown "$1"
+  wait_for "the highlight to move after $1 (from $settled_row)" highlight_left
+  xdotool keyup "$1"
+  wait_for "the menu to come to rest after $1" menu_settled
+}
+
 # shot FILE: a screenshot of the whole screen.
 shot() { import -window root "$1"; }
 
