@@ -33,8 +33,28 @@ void* operator new(std::size_t Size) {
   if (void* p = std::malloc(Size ? Size : 1)) return p;
   throw std::bad_alloc();
 }
+void* operator new[](std::size_t Size) {
+  Allocations++;
+  if (void* p = std::malloc(Size ? Size : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new(std::size_t Size, const std::nothrow_t&) noexcept {
+  Allocations++;
+  return std::malloc(Size ? Size : 1);
+}
+void* operator new[](std::size_t Size, const std::nothrow_t&) noexcept {
+  Allocations++;
+  return std::malloc(Size ? Size : 1);
+}
+// Every form of delete frees with free: under AddressSanitizer a block that
+// the renderer got from one of the new operators above and gave back through
+// a form left to the sanitizer would be reported as a mismatch.
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 #pragma GCC diagnostic pop
 
 using namespace quendal;
