@@ -29,7 +29,7 @@
 // Usage: bench_frame [--frames N] [--run-folder DIR] [--scene NAME ...]
 //                    [--plain]
 // A scene is named by the level file's path under maps/ or bench/levels/
-// without ".txt" (04-high-country/06-the-far-door, field-32x32) or "menu";
+// without ".txt" (05-high-country/06-the-far-door, field-32x32) or "menu";
 // --scene takes a name or any part of one. Needs a display (DISPLAY) or
 // SDL_VIDEODRIVER=offscreen. bench/frame.sh runs it with the renderer's
 // default threads and with LP_NUM_THREADS=2.

@@ -43,7 +43,7 @@ printf '1\r\n0\r\n1\r\n1\r\n' >"$work/windowed/options.opt"
 cp -r "$work/full" "$work/far"
 rm -rf "$work/far/maps"
 mkdir -p "$work/far/maps/01"
-cp "$build/data/maps/04-high-country/06-the-far-door.txt" "$work/far/maps/01/01.txt"
+cp "$build/data/maps/05-high-country/06-the-far-door.txt" "$work/far/maps/01/01.txt"
 
 # first_frame FOLDER PROGRAM ARGS...: milliseconds from exec to the end of
 # the first buffer swap.

@@ -1,15 +1,16 @@
 #include "graphics/e_camera.h"
 
 #include <GL/gl.h>
-#include <GL/glu.h>
+
+#include "common/e_view.h"
 
 namespace quendal {
 
 TCamera Camera = [] {
   TCamera C;
-  C.FieldOfView = 30.0f;
-  C.NearPlane = 0.1f;
-  C.FarPlane = 300.0f;
+  C.FieldOfView = ViewFieldOfView;
+  C.NearPlane = ViewNearPlane;
+  C.FarPlane = ViewFarPlane;
   return C;
 }();
 
@@ -19,13 +20,11 @@ TVector TextureTranslation;
 TVector TextureScale;
 
 void ApplyCamera(TCamera& C) {
-  const TVector F = C.Focus;
-  // The target stays on the ground plane: the focus height only lifts the eye.
-  C.Eye = MakeVector(F.X - 20, F.Y - 20, F.Z + 30);
-  C.Target = MakeVector(F.X, F.Y, 0);
-  C.Up = MakeVector(0, 0, 1);
-  gluLookAt(C.Eye.X, C.Eye.Y, C.Eye.Z, C.Target.X, C.Target.Y, C.Target.Z,
-            C.Up.X, C.Up.Y, C.Up.Z);
+  // The same arithmetic the level tools judge the view by.
+  C.Eye = FollowEye(C.Focus);
+  C.Target = FollowTarget(C.Focus);
+  C.Up = FollowUp;
+  glMultMatrixd(LookAtMatrix(C.Eye, C.Target, C.Up).M);
   UpdateBillboardAxes(C.Up);
 }
 

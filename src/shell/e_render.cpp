@@ -4,7 +4,6 @@
 #include "shell/e_render.h"
 
 #include <GL/gl.h>
-#include <GL/glu.h>
 
 #include <cmath>
 #include <initializer_list>
@@ -13,6 +12,7 @@
 #include "common/e_input.h"
 #include "common/e_types.h"
 #include "common/e_utils.h"
+#include "common/e_view.h"
 #include "graphics/e_camera.h"
 #include "graphics/e_font.h"
 #include "graphics/e_models.h"
@@ -98,8 +98,7 @@ void EndFrame() {
 void SetPerspective(TCamera C) {
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
-  gluPerspective(static_cast<double>(C.FieldOfView), static_cast<double>(Screen.Aspect),
-                 static_cast<double>(C.NearPlane), static_cast<double>(C.FarPlane));
+  glMultMatrixd(PerspectiveMatrix(C.FieldOfView, Screen.Aspect, C.NearPlane, C.FarPlane).M);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
 }
@@ -139,12 +138,12 @@ void DrawProgressBar() {
   for (int32_t i = 1; i <= ProgressCubes; i++) {
     const TColor C = i > Filled ? MakeColor(0.5f, 0.5f, 0.5f, 1) : MakeColor(1.0f, 0.7f, 0.1f, 1);
     glPushMatrix();
-    glTranslatef((i - 12.5f) / 15, 0.85f, 0);
+    glTranslatef((i - 12.5f) * ProgressCubeSpacing, ProgressRowY, 0);
     glRotatef(5.0f * i + TotalTime * 0.12f, 1, 1, 1);
-    glScalef(0.02f, 0.02f, 0.02f);
+    glScalef(ProgressCubeScale, ProgressCubeScale, ProgressCubeScale);
     glColor4f(C.R, C.G, C.B, 1);
     glCallList(CubeList);
-    glScalef(1.3f, 1.3f, 1.3f);
+    glScalef(ProgressGlowScale, ProgressGlowScale, ProgressGlowScale);
     glColor4f(C.R, C.G, C.B, 0);
     glCallList(CubeList);
     glPopMatrix();

@@ -32,6 +32,9 @@ enum : int32_t {
   aeUnhighlight = 8,
 };
 
+// How far a visited or triggered cell sits below its rest height.
+inline constexpr float TouchedDip = 0.12f;
+
 // The most cells a level may have (rows x columns), in whatever shape.
 inline constexpr int64_t MaxGridCells = 1048576;
 

@@ -9,8 +9,6 @@ namespace quendal {
 
 namespace {
 
-// How far a cell dips once stepped on or triggered.
-constexpr float TouchedDip = 0.12f;
 // Height animation speed per millisecond: one level (0.5) in 50 steps of 25.
 constexpr float HeightSpeed = 0.0004f;
 

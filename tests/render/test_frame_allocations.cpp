@@ -101,7 +101,7 @@ TEST_F(FrameAllocations, NoneInTheMenu) {
 
 TEST_F(FrameAllocations, NoneInALevelWithItsStarsOut) {
   Play = std::make_unique<THeadlessPlay>();
-  ASSERT_TRUE(Play->Start("maps/04-high-country/06-the-far-door.txt"));
+  ASSERT_TRUE(Play->Start("maps/05-high-country/06-the-far-door.txt"));
   Play->Step(240);  // the grid grown and the stars out
   ASSERT_TRUE(InGame);
   EXPECT_EQ(Over(40), 0);

@@ -157,7 +157,7 @@ struct TCase {
 };
 
 const TCase Cases[] = {
-    {"far_door", "maps/04-high-country/06-the-far-door.txt", "C+ C+ R+ R+"},
+    {"far_door", "maps/05-high-country/06-the-far-door.txt", "C+ C+ R+ R+"},
     {"field_32", "bench/levels/field-32x32.txt", "C+ C+ R- C-"},
     {"field_64", "bench/levels/field-64x64.txt", "C+ C+ R- C-"},
 };

@@ -71,7 +71,7 @@ TEST(LevelLoader, WorkedExample) {
 
 TEST(LevelLoader, ShippedWorkedExampleMatchesTheFixture) {
   TMap Shipped;
-  Shipped.LoadFromFile((test::SourceDir() / "data/maps/01-first-steps/03-the-lift.txt").string());
+  Shipped.LoadFromFile((test::SourceDir() / "data/maps/01-first-steps/04-the-lift.txt").string());
   TMap Fixture = Load(WorkedExample);
   ASSERT_EQ(Shipped.RowHigh, Fixture.RowHigh);
   ASSERT_EQ(Shipped.ColHigh, Fixture.ColHigh);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "measures.h"
 #include "solver.h"
 #include "test_support.h"
 #include "world/e_map.h"
@@ -28,8 +29,8 @@ constexpr size_t MaxTitle = 22;    // characters that fit before the hint column
 constexpr size_t MaxComment = 26;  // characters that fit before the page's edge
 constexpr int32_t MaxSide = 16;    // rows or columns of the largest level
 constexpr int32_t FirstChapterSlack = 2;
-constexpr size_t MinLevels = 30;
-constexpr size_t MinChapters = 4;
+constexpr size_t MinLevels = 45;
+constexpr size_t MinChapters = 6;
 
 fs::path MapsDir() { return test::SourceDir() / "data" / "maps"; }
 
@@ -325,4 +326,51 @@ TEST(Campaign, LevelListShowsTheChaptersInTheirOrder) {
     std::cout << "page " << i / 4 << ": " << List.Items[i].Title << "  " << List.Items[i].Comment
               << "\n";
   }
+}
+
+// The difficulty rises: within each chapter the levels are numbered in the
+// order of their difficulty, and no chapter's median difficulty is below the
+// previous chapter's. Every level shows its exit and special cells at the
+// start, or within the first hops of its best path. The last chapter is the
+// hardest by every measure: long proofs, a greedy player well short of the
+// minimum, at least two kinds of special cell in each level.
+TEST(Campaign, DifficultyRisesLevelByLevelAndChapterByChapter) {
+  const std::vector<TLevelFile> Levels = ShippedLevels();
+  ASSERT_FALSE(Levels.empty());
+  std::vector<std::vector<double>> Chapters;
+  std::string Previous;
+  double Last = 0;
+  const int LastChapter = Levels.back().ChapterIndex;
+  for (const TLevelFile& File : Levels) {
+    SCOPED_TRACE(File.Chapter + "/" + File.Name);
+    TMap Level;
+    ASSERT_TRUE(Level.ParseFile(File.Path.string()).Ok);
+    const TLevelMeasures M = MeasureLevel(Level);
+    ASSERT_TRUE(M.Solution.BestProven);
+    const double D = Difficulty(M);
+    std::cout << File.Chapter << "/" << File.Name << ": difficulty " << D << " (states "
+              << M.Solution.States << ", greedy gap " << M.GreedyGap() << ", kinds "
+              << M.KindsOfSpecial << ", best first hops " << M.BestFirstHops << ")\n";
+    if (File.Chapter != Previous) Chapters.emplace_back();
+    else EXPECT_GE(D, Last) << "levels of a chapter are numbered by their difficulty";
+    Previous = File.Chapter;
+    Last = D;
+    Chapters.back().push_back(D);
+    EXPECT_TRUE(M.AllInViewAtStart || M.RevealedEarly)
+        << "the exit and every special cell are in view at the start or after at most "
+        << RevealHops << " hops of the best path";
+    if (File.ChapterIndex == LastChapter) {
+      EXPECT_GE(M.Solution.States, 10000u);
+      EXPECT_GE(M.GreedyGap() < 0 ? 99 : M.GreedyGap(), 3);
+      EXPECT_GE(M.KindsOfSpecial, 2);
+      EXPECT_TRUE(M.AllInViewAtStart);
+    }
+  }
+  auto Median = [](std::vector<double> V) {
+    std::sort(V.begin(), V.end());
+    const size_t n = V.size();
+    return n % 2 ? V[n / 2] : (V[n / 2 - 1] + V[n / 2]) / 2;
+  };
+  for (size_t k = 1; k < Chapters.size(); k++)
+    EXPECT_GE(Median(Chapters[k]), Median(Chapters[k - 1])) << "chapter " << k + 1;
 }

@@ -21,6 +21,7 @@ constexpr const char* Usage =
     "usage: quendal-gen ROWSxCOLS [--raise N] [--lower N] [--clear N] [--walls N]\n"
     "                   [--holes N] [--seed N] [--count N] [--tries N]\n"
     "                   [--max-states N] [--jobs N] [--out FOLDER [--force]]\n"
+    "                   [--min-states N] [--min-greedy-gap N] [--fit-view]\n"
     "   or: quendal-gen --check [--max-states N] FILE...\n"
     "Proposes levels of ROWS x COLS cells (3 to 32 of each; --size ROWSxCOLS says\n"
     "the same) with the given numbers of raise, lower and clear cells (2 raise\n"
@@ -41,6 +42,12 @@ constexpr const char* Usage =
     "  --max-states N  the solver's bound of states for each proof (200000)\n"
     "  --jobs N        layouts to check at the same time, 1 to 256 (1); the levels\n"
     "                  found are the same for any number\n"
+    "  --min-states N  keep only levels whose proof took at least N states\n"
+    "  --min-greedy-gap N  keep only levels where the greedy player (see\n"
+    "                  quendal-solve --measure) ends at least N visits above the\n"
+    "                  minimum, or finds no exit at all\n"
+    "  --fit-view      keep only levels whose exits and special cells are all in\n"
+    "                  view at the start\n"
     "  --out FOLDER    also write each level to FOLDER/draft-SEED-NN.txt (the\n"
     "                  folder is made if it is missing)\n"
     "  --force         replace those files if they exist; without it an existing\n"
@@ -200,6 +207,10 @@ int RunGenTool(const std::vector<std::string>& Args, std::ostream& Out, std::ost
       Check = true;
       continue;
     }
+    if (A == "--fit-view") {
+      Request.FitView = ForGeneration = true;
+      continue;
+    }
     if (A == "--force") {
       Force = ForGeneration = true;
       continue;
@@ -233,6 +244,8 @@ int RunGenTool(const std::vector<std::string>& Args, std::ostream& Out, std::ost
         {"--tries", 999999999999ull, &Request.Tries, nullptr},
         {"--max-states", 999999999999ull, &Request.MaxStates, nullptr},
         {"--jobs", GenMaxJobs, nullptr, &Request.Jobs},
+        {"--min-states", 999999999999ull, &Request.MinStates, nullptr},
+        {"--min-greedy-gap", 999, nullptr, &Request.MinGreedyGap},
     };
     const auto Option = std::find_if(std::begin(Options), std::end(Options),
                                      [&](const TNumberOption& O) { return A == O.Name; });

@@ -7,6 +7,8 @@
 // go is drawn from the seed; the solver then decides what is kept.
 #include "generator.h"
 
+#include "measures.h"
+
 #include <algorithm>
 #include <condition_variable>
 #include <map>
@@ -424,6 +426,15 @@ bool TryLayout(const TGenRequest& Request, uint64_t Try, TProposal& Proposal,
   TDraft Layout;
   if (!MakeLayout(Request, Try, Layout)) return false;
   if (!CheckLayout(Layout, Request.MaxStates, Proposal, Cancel)) return false;
+  if (Proposal.States < Request.MinStates) return false;
+  if (Request.MinGreedyGap > 0 || Request.FitView) {
+    TSolveOptions Options;
+    Options.MaxStates = Request.MaxStates;
+    const TLevelMeasures M = MeasureLevel(DraftMap(Proposal.Level), Options);
+    const int32_t Gap = M.GreedyGap();
+    if (Gap >= 0 && Gap < Request.MinGreedyGap) return false;
+    if (Request.FitView && !M.AllInViewAtStart) return false;
+  }
   Proposal.Try = Try;
   return true;
 }

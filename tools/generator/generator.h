@@ -64,6 +64,12 @@ struct TGenRequest {
   uint64_t Tries = 2000;      // layouts tried at most
   uint64_t MaxStates = 200000;  // the solver's bound for each proof
   int32_t Jobs = 1;  // layouts checked at the same time; the proposals do not depend on it
+  // Filters on the measures of a kept layout (see measures.h): the states
+  // of its proof, the greedy player's gap (a greedy player that finds no
+  // exit passes any gap), and everything in view at the start.
+  uint64_t MinStates = 0;
+  int32_t MinGreedyGap = 0;
+  bool FitView = false;
 };
 
 // The largest request the generator takes: heights are single digits, and

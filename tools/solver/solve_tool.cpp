@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "common/e_files.h"
+#include "measures.h"
 #include "solver.h"
 #include "world/e_map.h"
 #include "world/e_map_layout.h"
@@ -18,7 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* Usage =
-    "usage: quendal-solve [--max-states N] [--seconds N] [--strict] FILE_OR_FOLDER...\n"
+    "usage: quendal-solve [--max-states N] [--seconds N] [--strict] [--measure]\n"
+    "                     FILE_OR_FOLDER...\n"
     "Solves level files (folders are searched recursively) and prints, for each,\n"
     "its title, its visit limit, the lowest visit count it can be won with and a\n"
     "path of hops that does it: R+ row + 1, R- row - 1, C+ column + 1, C- column - 1.\n"
@@ -30,6 +32,10 @@ constexpr const char* Usage =
     "                  too short or too long, rows missing, no separator line, a\n"
     "                  tab, a number not on its own line) is an error: the level\n"
     "                  is not solved\n"
+    "  --measure       also print the level's measures: the proof's states, the\n"
+    "                  greedy player's count, the best first hops, the share of\n"
+    "                  plain height 1 cells, the special cells every best way\n"
+    "                  needs, what is in view at the start, and the difficulty\n"
     "Exit status: 0 every level can be won within its limit, 1 some level cannot,\n"
     "2 some input cannot be read, 3 some level is undecided because the search\n"
     "stopped at --max-states, 4 the --seconds budget ran out on some level before\n"
@@ -113,8 +119,11 @@ std::string PathLine(const TSolution& S) {
   return S.Path.empty() ? "(none: the piece starts on the exit)" : PathString(S.Path);
 }
 
+int ReportSolution(const std::string& File, const std::string& Title, const TMap& Level,
+                   const TSolution& S, std::ostream& Out);
+
 // Solves one file and prints its report. Returns its exit status.
-int SolveFile(const std::string& File, const TSolveOptions& Options, bool Strict,
+int SolveFile(const std::string& File, const TSolveOptions& Options, bool Strict, bool Measure,
               std::ostream& Out, std::ostream& Err) {
   // The game's own loader, in the mode that reports a malformed file
   // instead of stopping the program.
@@ -126,8 +135,16 @@ int SolveFile(const std::string& File, const TSolveOptions& Options, bool Strict
   }
   if (ReportLayoutWarnings(File, Strict, Err) > 0 && Strict) return SolveStrictWarning;
 
-  const TSolution S = Solve(Level, Options);
-  Out << EscapedForTerminal(File) << ": \"" << EscapedForTerminal(Check.Title) << "\"\n";
+  const TLevelMeasures Measures = Measure ? MeasureLevel(Level, Options) : TLevelMeasures{};
+  const TSolution S = Measure ? Measures.Solution : Solve(Level, Options);
+  const int Status = ReportSolution(File, Check.Title, Level, S, Out);
+  if (Measure) PrintMeasures(Measures, Out);
+  return Status;
+}
+
+int ReportSolution(const std::string& File, const std::string& Title, const TMap& Level,
+                   const TSolution& S, std::ostream& Out) {
+  Out << EscapedForTerminal(File) << ": \"" << EscapedForTerminal(Title) << "\"\n";
   Out << "  limit " << Level.VisitLimit << "; ";
   if (S.OutOfTime && S.Verdict != TVerdict::LimitTooLow) {
     // Only the lowest count is still open; say what the time found.
@@ -221,6 +238,7 @@ size_t ReportLayoutWarnings(const std::string& File, bool Strict, std::ostream& 
 int RunSolveTool(const std::vector<std::string>& Args, std::ostream& Out, std::ostream& Err) {
   TSolveOptions Options;
   bool Strict = false;
+  bool Measure = false;
   std::vector<std::string> Names;
   for (size_t i = 0; i < Args.size(); i++) {
     const std::string& A = Args[i];
@@ -230,6 +248,10 @@ int RunSolveTool(const std::vector<std::string>& Args, std::ostream& Out, std::o
     }
     if (A == "--strict") {
       Strict = true;
+      continue;
+    }
+    if (A == "--measure") {
+      Measure = true;
       continue;
     }
     if (A == "--max-states") {
@@ -280,7 +302,7 @@ int RunSolveTool(const std::vector<std::string>& Args, std::ostream& Out, std::o
     std::vector<std::string> Files;
     if (!CollectFiles(Name, Files, Err)) Status = Worse(Status, SolveBadInput);
     for (const std::string& File : Files)
-      Status = Worse(Status, SolveFile(File, Options, Strict, Out, Err));
+      Status = Worse(Status, SolveFile(File, Options, Strict, Measure, Out, Err));
   }
   return Status;
 }

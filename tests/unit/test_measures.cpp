@@ -1,0 +1,99 @@
+// The measures of a level on two small fixtures whose every figure was
+// worked out by hand: a corridor whose exit lies beyond the top of the
+// picture at the start, and a broom that must be reached the long way.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+#include "measures.h"
+#include "test_support.h"
+#include "world/e_map.h"
+
+using namespace quendal;
+using namespace quendal::test;
+
+namespace {
+
+TMap Load(const char* Name) {
+  TMap Level;
+  const auto File = SourceDir() / "tests/fixtures/levels" / Name;
+  EXPECT_TRUE(Level.ParseFile(File.string()).Ok) << File;
+  return Level;
+}
+
+}  // namespace
+
+// 1 x 24: the start, 22 plain cells, the exit. Every way is the straight
+// one: 23 visits, the greedy player walks it too, one first hop. The exit
+// stands 23 columns off; the camera shows 21 or so along its diagonal, so
+// the exit comes below the progress row after the third hop.
+TEST(Measures, Corridor) {
+  const TLevelMeasures M = MeasureLevel(Load("measure-corridor.txt"));
+  ASSERT_TRUE(M.Solution.BestProven);
+  EXPECT_EQ(M.Solution.Best, 23);
+  EXPECT_EQ(M.Greedy, 23);
+  EXPECT_EQ(M.GreedyGap(), 0);
+  EXPECT_EQ(M.FirstHops, 1);
+  EXPECT_EQ(M.BestFirstHops, 1);
+  EXPECT_DOUBLE_EQ(M.PlainShare, 23.0 / 24);
+  EXPECT_EQ(M.KindsOfSpecial, 0);
+  ASSERT_EQ(M.Cells.size(), 1u);
+  EXPECT_EQ(M.Cells[0].Kind, ckExit);
+  EXPECT_FALSE(M.Cells[0].InViewAtStart);
+  EXPECT_EQ(M.Cells[0].SeenAfterHop, 3);
+  EXPECT_FALSE(M.AllInViewAtStart);
+  EXPECT_TRUE(M.RevealedEarly);
+}
+
+// 2 x 5:  P a b C E  over  x y z w v, the clear C wiping x y z w. The short
+// way to C (a, b) keeps its count of 3 to the exit, and that is what the
+// greedy player walks; the long way through x y z w is wiped by C and wins
+// with the start alone: 1. Only the first hop onto x keeps 1 (after a, the
+// best is 2). Walled in, C leaves only the way round by v: 6, so every best
+// way needs it. Plain height-1 cells: 8 of 10.
+TEST(Measures, BroomTheLongWay) {
+  const TLevelMeasures M = MeasureLevel(Load("measure-broom.txt"));
+  ASSERT_TRUE(M.Solution.BestProven);
+  EXPECT_EQ(M.Solution.Best, 1);
+  EXPECT_GT(M.Solution.States, 0u);
+  EXPECT_EQ(M.Greedy, 3);
+  EXPECT_EQ(M.GreedyGap(), 2);
+  EXPECT_TRUE(M.GreedyComplete);
+  EXPECT_EQ(M.FirstHops, 2);
+  EXPECT_EQ(M.BestFirstHops, 1);
+  EXPECT_DOUBLE_EQ(M.PlainShare, 0.8);
+  EXPECT_EQ(M.KindsOfSpecial, 1);
+  ASSERT_EQ(M.Cells.size(), 2u);
+  EXPECT_EQ(M.Cells[0].Kind, ckClear);
+  EXPECT_TRUE(M.Cells[0].Needed);
+  EXPECT_TRUE(M.Cells[0].NeedKnown);
+  EXPECT_TRUE(M.AllInViewAtStart);
+  // log10(states) + gap 2 + one kind 0.5 + a single best first hop 0.5.
+  EXPECT_NEAR(Difficulty(M), std::log10(static_cast<double>(M.Solution.States)) + 3, 1e-9);
+
+  std::ostringstream Out;
+  PrintMeasures(M, Out);
+  EXPECT_NE(Out.str().find("greedy player 3 (gap 2)"), std::string::npos) << Out.str();
+  EXPECT_NE(Out.str().find("best first hops 1 of 2"), std::string::npos) << Out.str();
+  EXPECT_NE(Out.str().find("clear at row 0, column 3: every best way needs it; in view at the start"),
+            std::string::npos)
+      << Out.str();
+}
+
+// A special cell that a best way can do without is reported so: the broom
+// level with a lower cell off to the side that only sinks a corner cell.
+TEST(Measures, CellNotNeededByEveryBestWay) {
+  TMap Level = Load("measure-broom.txt");
+  TCell& Spare = Level.Cell(1, 4);
+  Spare.Kind = ckLower;
+  Spare.Area = TArea{1, 4, 1, 4};
+  const TLevelMeasures M = MeasureLevel(Level);
+  ASSERT_TRUE(M.Solution.BestProven);
+  EXPECT_EQ(M.Solution.Best, 1);
+  EXPECT_EQ(M.KindsOfSpecial, 2);
+  ASSERT_EQ(M.Cells.size(), 3u);
+  EXPECT_EQ(M.Cells[2].Kind, ckLower);
+  EXPECT_FALSE(M.Cells[2].Needed);
+  EXPECT_TRUE(M.Cells[0].Needed);
+}
