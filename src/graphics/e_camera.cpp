@@ -1,6 +1,7 @@
 #include "graphics/e_camera.h"
 
 #include <GL/gl.h>
+#include <GL/glu.h>
 
 #include "common/e_view.h"
 
@@ -20,11 +21,14 @@ TVector TextureTranslation;
 TVector TextureScale;
 
 void ApplyCamera(TCamera& C) {
-  // The same arithmetic the level tools judge the view by.
+  // The eye and target the level tools judge the view by. GLU's look-at is
+  // kept for the frame itself: LookAtMatrix equals it to float precision,
+  // and the stored pictures were shot with GLU's rounding.
   C.Eye = FollowEye(C.Focus);
   C.Target = FollowTarget(C.Focus);
   C.Up = FollowUp;
-  glMultMatrixd(LookAtMatrix(C.Eye, C.Target, C.Up).M);
+  gluLookAt(C.Eye.X, C.Eye.Y, C.Eye.Z, C.Target.X, C.Target.Y, C.Target.Z, C.Up.X, C.Up.Y,
+            C.Up.Z);
   UpdateBillboardAxes(C.Up);
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "common/e_view.h"
 #include "gl_context.h"
 #include "graphics/e_camera.h"
 
@@ -222,6 +223,48 @@ TEST_F(CameraTest, ThePiecesSequenceLeavesTheTextureMatrixAsItWas) {
   UndoTextureTranslation();
   const auto After = Matrix(GL_TEXTURE_MATRIX);
   for (size_t i = 0; i < 16; i++) EXPECT_NEAR(After[i], Before[i], 1e-5f) << i;
+}
+
+// The level tools judge the view with the plain arithmetic of e_view; GLU
+// makes the same matrices, and so does the camera the frame applies.
+TEST_F(CameraTest, SharedArithmeticMatchesGlu) {
+  const TVector Foci[] = {MakeVector(0, 0, 0), MakeVector(5, 7, 0.58f), MakeVector(-3, 12, 2.5f)};
+  for (const TVector& F : Foci) {
+    const TVector Eye = FollowEye(F), Target = FollowTarget(F);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(30, 4.0 / 3, 0.1, 300);
+    const std::vector<float> P = Matrix(GL_PROJECTION_MATRIX);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    gluLookAt(Eye.X, Eye.Y, Eye.Z, Target.X, Target.Y, Target.Z, 0, 0, 1);
+    const std::vector<float> L = Matrix(GL_MODELVIEW_MATRIX);
+    const TMatrix4 SharedP = PerspectiveMatrix(30, 4.0 / 3, 0.1, 300);
+    const TMatrix4 SharedL = LookAtMatrix(Eye, Target, FollowUp);
+    for (int i = 0; i < 16; i++) {
+      EXPECT_NEAR(SharedP.M[i], P[size_t(i)], 1e-5) << i;
+      EXPECT_NEAR(SharedL.M[i], L[size_t(i)], 1e-4) << i;
+    }
+    // The camera loads the same look-at.
+    glLoadIdentity();
+    TCamera C;
+    C.Focus = F;
+    ApplyCamera(C);
+    const std::vector<float> Applied = Matrix(GL_MODELVIEW_MATRIX);
+    for (int i = 0; i < 16; i++) EXPECT_NEAR(Applied[size_t(i)], L[size_t(i)], 1e-4) << i;
+    // A point projects where GL puts it.
+    const TScreenPoint S = ProjectPoint(FollowViewMatrix(F, 4.0f / 3), MakeVector(F.X + 6, F.Y + 4, 1));
+    double M[16], Q[16], X, Y, Z;
+    for (int i = 0; i < 16; i++) {
+      M[i] = L[size_t(i)];
+      Q[i] = P[size_t(i)];
+    }
+    const GLint Viewport[4] = {0, 0, 2, 2};
+    ASSERT_TRUE(gluProject(F.X + 6, F.Y + 4, 1, M, Q, Viewport, &X, &Y, &Z));
+    EXPECT_NEAR(S.X, X - 1, 1e-4);
+    EXPECT_NEAR(S.Y, Y - 1, 1e-4);
+    EXPECT_TRUE(S.InFront);
+  }
 }
 
 }  // namespace
