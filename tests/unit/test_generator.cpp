@@ -7,6 +7,8 @@
 // refused. Its check of a finished level says which special cells it needs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +19,7 @@
 #include "gen_tool.h"
 #include "generator.h"
 #include "headless_play.h"
+#include "measures.h"
 #include "solver.h"
 #include "test_support.h"
 #include "world/e_map.h"
@@ -526,3 +529,81 @@ TEST(GenTool, TheCommandExitsWithItsStatus) {
 }
 
 }  // namespace
+
+// The filters on the measures keep exactly the layouts of the unfiltered
+// run whose measures pass them, on a fixed seed: none that fails, none
+// that passes left out.
+TEST(Generator, FiltersKeepExactlyTheLevelsWhoseMeasuresPass) {
+  struct TFilterCase {
+    const char* Label;
+    TGenRequest Request;
+    uint64_t MinStates;  // UINT64_MAX: the median of the unfiltered run
+    int32_t MinGreedyGap;
+    bool FitView;
+  };
+  auto Request = [](int32_t Rows, int32_t Cols, int32_t Raises, int32_t Lowers, int32_t Clears) {
+    TGenRequest R;
+    R.Rows = Rows;
+    R.Cols = Cols;
+    R.Raises = Raises;
+    R.Lowers = Lowers;
+    R.Clears = Clears;
+    R.Seed = 7;
+    R.Count = 40;
+    R.Tries = 150;
+    return R;
+  };
+  const TFilterCase Cases[] = {
+      {"states", Request(7, 7, 2, 1, 0), UINT64_MAX, 0, false},
+      {"greedy gap", Request(6, 6, 1, 0, 1), 0, 1, false},
+      {"view", Request(3, 26, 1, 0, 0), 0, 0, true},
+  };
+  for (const TFilterCase& Case : Cases) {
+    SCOPED_TRACE(Case.Label);
+    struct TSeen {
+      uint64_t Try, States;
+      int32_t Gap;
+      bool InView;
+    };
+    std::vector<TSeen> Seen;
+    Propose(Case.Request, [&](const TProposal& P, int32_t) {
+      const TLevelMeasures M = MeasureLevel(DraftMap(P.Level));
+      EXPECT_EQ(M.Solution.States, P.States);
+      Seen.push_back({P.Try, P.States, M.GreedyGap(), M.AllInViewAtStart});
+      return true;
+    });
+    ASSERT_FALSE(Seen.empty());
+    uint64_t MinStates = Case.MinStates;
+    if (MinStates == UINT64_MAX) {
+      std::vector<uint64_t> States;
+      for (const TSeen& S : Seen) States.push_back(S.States);
+      std::sort(States.begin(), States.end());
+      MinStates = States[States.size() / 2];
+    }
+    std::vector<uint64_t> Want;
+    const size_t All = Seen.size();
+    for (const TSeen& S : Seen)
+      if (S.States >= MinStates && (S.Gap < 0 || S.Gap >= Case.MinGreedyGap) &&
+          (!Case.FitView || S.InView))
+        Want.push_back(S.Try);
+    // The filter has something to keep and something to turn down.
+    ASSERT_FALSE(Want.empty());
+    ASSERT_LT(Want.size(), All);
+    TGenRequest Filtered = Case.Request;
+    Filtered.MinStates = MinStates;
+    // The same layouts as the unfiltered run looked at.
+    Filtered.Tries = Seen.back().Try + 1;
+    Filtered.MinGreedyGap = Case.MinGreedyGap;
+    Filtered.FitView = Case.FitView;
+    std::vector<uint64_t> Got;
+    Propose(Filtered, [&](const TProposal& P, int32_t) {
+      Got.push_back(P.Try);
+      return true;
+    });
+    EXPECT_EQ(Got, Want);
+  }
+  // The command line takes the filters.
+  const TToolRun Run = RunTool({"7x7", "--seed", "7", "--count", "1", "--min-states", "120",
+                                "--min-greedy-gap", "0", "--fit-view"});
+  EXPECT_EQ(Run.Status, GenAllFound) << Run.Err;
+}
