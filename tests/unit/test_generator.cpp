@@ -606,4 +606,6 @@ TEST(Generator, FiltersKeepExactlyTheLevelsWhoseMeasuresPass) {
   const TToolRun Run = RunTool({"7x7", "--seed", "7", "--count", "1", "--min-states", "120",
                                 "--min-greedy-gap", "0", "--fit-view"});
   EXPECT_EQ(Run.Status, GenAllFound) << Run.Err;
+  // The search says on standard error how far it got.
+  EXPECT_NE(Run.Err.find("drafts tried, 1 kept, best "), std::string::npos) << Run.Err;
 }

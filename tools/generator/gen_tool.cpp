@@ -1,6 +1,7 @@
 #include "gen_tool.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <ostream>
@@ -312,6 +313,22 @@ int RunGenTool(const std::vector<std::string>& Args, std::ostream& Out, std::ost
       }
   }
 
+  // A progress line on standard error, rewritten in place at most once a
+  // second while the search runs and once more at its end.
+  const auto Began = std::chrono::steady_clock::now();
+  auto LastShown = Began - std::chrono::seconds(2);
+  std::string Line;
+  auto Show = [&](uint64_t Tried, int32_t Kept, uint64_t BestStates) {
+    const auto Now = std::chrono::steady_clock::now();
+    const double Seconds = std::chrono::duration<double>(Now - Began).count();
+    Line = "quendal-gen: " + std::to_string(Tried) + " drafts tried, " + std::to_string(Kept) +
+           " kept, best " + std::to_string(BestStates) + " states, " +
+           std::to_string(static_cast<int64_t>(Seconds)) + " s";
+    if (Now - LastShown < std::chrono::seconds(1)) return;
+    LastShown = Now;
+    Err << "\r" << Line << std::flush;
+  };
+  Request.Progress = Show;
   int Status = GenAllFound;
   const int32_t Found = Propose(Request, [&](const TProposal& P, int32_t Number) {
     const std::string Text = DraftText(P.Level);
@@ -332,6 +349,7 @@ int RunGenTool(const std::vector<std::string>& Args, std::ostream& Out, std::ost
     Out.flush();
     return true;
   });
+  if (!Line.empty()) Err << "\r" << Line << "\n";
   if (Status != GenAllFound) return Status;
   Out << Found << " of " << Request.Count << (Request.Count == 1 ? " level" : " levels")
       << " found";

@@ -444,10 +444,17 @@ bool TryLayout(const TGenRequest& Request, uint64_t Try, TProposal& Proposal,
 int32_t Propose(const TGenRequest& Request,
                 const std::function<bool(const TProposal&, int32_t Number)>& Found) {
   int32_t Count = 0;
+  uint64_t BestStates = 0;
+  auto Settled = [&](uint64_t Try, const TProposal* Kept) {
+    if (Kept) BestStates = std::max(BestStates, Kept->States);
+    if (Request.Progress) Request.Progress(Try + 1, Count + (Kept ? 1 : 0), BestStates);
+  };
   if (Request.Jobs <= 1) {
     for (uint64_t Try = 0; Try < Request.Tries && Count < Request.Count; Try++) {
       TProposal Proposal;
-      if (!TryLayout(Request, Try, Proposal)) continue;
+      const bool Kept = TryLayout(Request, Try, Proposal);
+      Settled(Try, Kept ? &Proposal : nullptr);
+      if (!Kept) continue;
       NameProposal(Request, ++Count, Proposal);
       if (!Found(Proposal, Count)) break;
     }
@@ -490,6 +497,7 @@ int32_t Propose(const TGenRequest& Request,
       Result = std::move(Done[Next]);
       Done.erase(Next);
     }
+    Settled(Next, Result ? &*Result : nullptr);
     if (!Result) continue;
     NameProposal(Request, ++Count, *Result);
     if (!Found(*Result, Count)) break;

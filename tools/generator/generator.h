@@ -70,6 +70,10 @@ struct TGenRequest {
   uint64_t MinStates = 0;
   int32_t MinGreedyGap = 0;
   bool FitView = false;
+  // Called on the caller's thread after each layout is settled, in order:
+  // how many were tried, how many kept, and the most states a kept one's
+  // proof took.
+  std::function<void(uint64_t Tried, int32_t Kept, uint64_t BestStates)> Progress;
 };
 
 // The largest request the generator takes: heights are single digits, and
