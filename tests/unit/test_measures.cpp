@@ -7,6 +7,8 @@
 #include <sstream>
 
 #include "measures.h"
+#include "solver.h"
+#include "world/e_player.h"
 #include "test_support.h"
 #include "world/e_map.h"
 
@@ -96,4 +98,53 @@ TEST(Measures, CellNotNeededByEveryBestWay) {
   EXPECT_EQ(M.Cells[2].Kind, ckLower);
   EXPECT_FALSE(M.Cells[2].Needed);
   EXPECT_TRUE(M.Cells[0].Needed);
+}
+
+// The best first hops rest on the solver starting from a level already in
+// play (cells counted and fired, heights changed). On every small test level
+// the count of first hops that keep the minimum is held against the plain
+// exhaustive search started from the same played copies.
+TEST(Measures, BestFirstHopsAgreeWithTheExhaustiveSearch) {
+  const char* Files[] = {"measure-broom.txt", "clear-needed.txt", "high-exit.txt",
+                         "late-shortcut.txt", "shared-way.txt", "shut-then-clear.txt",
+                         "two-gates.txt", "two-ways.txt"};
+  int Won = 0;
+  for (const char* File : Files) {
+    SCOPED_TRACE(File);
+    const TMap Level = Load(File);
+    const TLevelMeasures M = MeasureLevel(Level);
+    ASSERT_TRUE(M.Solution.BestProven);
+    if (M.Solution.Verdict != TVerdict::Won) continue;  // lost: no first hop is measured
+    Won++;
+    const TGridPoint Start = StartCell(Level);
+    int32_t Best = 0, Hops = 0;
+    for (const THop H : AllHops) {
+      int32_t dR = 0, dC = 0;
+      HopStep(H, dR, dC);
+      const THopPlan Plan = PlanHop(Level, Start.Row, Start.Col, dR, dC);
+      if (!Plan.Moves) continue;
+      Hops++;
+      TMap After = Level;
+      After.MarkVisited(Start.Row, Start.Col);
+      After.TriggerCell(Start.Row, Start.Col);
+      After.MarkVisited(Plan.Row, Plan.Col);
+      const TEntryEffect E = After.TriggerCell(Plan.Row, Plan.Col);
+      if (E.Won || E.ExitShut) {
+        Best += E.Won && After.VisitCount == M.Solution.Best;
+        continue;
+      }
+      After.PlayerPos = MakeVector(static_cast<float>(Plan.Row), static_cast<float>(Plan.Col), 0);
+      const TExhaustiveResult X = ExhaustiveSearch(After);
+      const TSolution S = Solve(After);
+      // Entering an exit over the limit counts too: compare within it.
+      if (X.Best >= 0 && X.Best <= Level.VisitLimit) {
+        EXPECT_EQ(S.Best, X.Best);
+      }
+      Best += X.Best == M.Solution.Best;
+    }
+    EXPECT_EQ(M.FirstHops, Hops);
+    EXPECT_EQ(M.BestFirstHops, Best);
+    EXPECT_GE(M.BestFirstHops, 1);
+  }
+  EXPECT_GE(Won, 6);
 }
