@@ -2,6 +2,7 @@
 // cannot be won, agreement with a plain exhaustive search on many random
 // small levels, the bound, and the command's output, exit status and
 // handling of malformed files.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -784,3 +785,40 @@ TEST(SolveTool, TheCommandExitsWithItsStatus) {
 }
 
 }  // namespace
+
+// Stopping once no open state can win within the limit changes nothing on a
+// level that is won (the same count, path and states), and on one that is
+// not gives the same proven verdict with no more states.
+TEST(Solver, StoppingOverTheLimitKeepsEveryVerdict) {
+  const char* Files[] = {"limit-too-low.txt", "clear-needed.txt", "high-exit.txt",
+                         "late-shortcut.txt", "late-shortcut-2.txt", "shared-way.txt",
+                         "shut-then-clear.txt", "two-gates.txt", "two-ways.txt", "no-exit.txt"};
+  int Lost = 0;
+  for (const char* Name : Files) {
+    SCOPED_TRACE(Name);
+    TMap Level;
+    ASSERT_TRUE(Level.ParseFile((SourceDir() / "tests/fixtures/levels" / Name).string()).Ok);
+    for (const int32_t Below : {0, 1, 3}) {
+      TMap Tight = Level;
+      Tight.VisitLimit = std::max(0, Level.VisitLimit - Below);
+      const TSolution Full = Solve(Tight);
+      TSolveOptions Options;
+      Options.StopOverLimit = true;
+      const TSolution Early = Solve(Tight, Options);
+      EXPECT_EQ(Early.Verdict, Full.Verdict);
+      EXPECT_EQ(Early.VerdictProven, Full.VerdictProven);
+      EXPECT_LE(Early.States, Full.States);
+      if (Full.Verdict == TVerdict::Won) {
+        EXPECT_EQ(Early.Best, Full.Best);
+        EXPECT_EQ(Early.States, Full.States);
+        EXPECT_EQ(PathString(Early.Path), PathString(Full.Path));
+      }
+      if (Full.Verdict == TVerdict::LimitTooLow) {
+        Lost++;
+        EXPECT_GT(Early.LowerBound, Tight.VisitLimit);
+        EXPECT_LE(Early.LowerBound, Full.Best);
+      }
+    }
+  }
+  EXPECT_GE(Lost, 3);
+}

@@ -378,24 +378,56 @@ bool MakeLayout(const TGenRequest& Request, uint64_t Try, TDraft& Draft) {
   return Builder.Build();
 }
 
+namespace {
+// The short search that finds a first win to prove from.
+constexpr uint64_t QuickSearchStates = 3000;
+}  // namespace
+
 bool CheckLayout(const TDraft& Layout, uint64_t MaxStates, TProposal& Proposal,
                  const std::atomic<bool>* Cancel) {
   TSolveOptions Options;
   Options.MaxStates = MaxStates;
   TDraft Level = Layout;
+  // Nearly all of a proof's work goes into showing that no count below the
+  // minimum wins, at any limit, so the level is searched in full once, with
+  // its limit at the minimum. A short search first finds a win to start
+  // from (the solver finishes promising states by the shortest way out):
+  // its count is the first limit. A full search at that limit wins with the
+  // minimum; when that is below the limit, the limit comes down to it and
+  // the search runs once more. Without a win in hand, the limit rises with
+  // the bound of searches that stop once every open state's bound is over
+  // the limit.
+  TSolveOptions Rising = Options;
+  Rising.StopOverLimit = true;
+  TSolveOptions Quick = Options;
+  Quick.MaxStates = std::min<uint64_t>(Options.MaxStates, QuickSearchStates);
   Level.Limit = Level.Rows * Level.Cols;  // no count can be higher
-  const TSolution First = Solve(DraftMap(Level), Options);
-  if (First.Verdict != TVerdict::Won || !First.BestProven) return false;
-  const int32_t Minimum = First.Best;
-  Level.Limit = Minimum;
+  const TSolution Guess = Solve(DraftMap(Level), Quick);
+  if (Guess.Verdict == TVerdict::NoExitReachable ||
+      (Guess.Verdict == TVerdict::LimitTooLow && Guess.VerdictProven))
+    return false;
+  Level.Limit = Guess.Best >= 0 ? Guess.Best : Guess.LowerBound;
+  TSolution Proof;
+  for (;;) {
+    if (Cancel && Cancel->load()) return false;
+    Proof = Solve(DraftMap(Level), Rising);
+    if (Proof.Verdict == TVerdict::Won && Proof.BestProven && Proof.Best == Level.Limit) break;
+    if (Proof.Verdict == TVerdict::Won && Proof.BestProven && Proof.Best < Level.Limit) {
+      Level.Limit = Proof.Best;
+      continue;
+    }
+    if (Proof.Verdict != TVerdict::LimitTooLow || !Proof.VerdictProven || Proof.HitBound ||
+        Proof.LowerBound <= Level.Limit || Proof.LowerBound > Level.Rows * Level.Cols)
+      return false;
+    Level.Limit = Proof.LowerBound;
+  }
+  const int32_t Minimum = Proof.Best;
   // Every special cell, taken away and then robbed of its effect, must
-  // change the minimum.
-  for (const TNeed& Need : SpecialCellNeeds(DraftMap(Level), Minimum, Options, true, Cancel))
+  // change the minimum. Only whether each copy is won within the limit
+  // matters there, not its best count above it.
+  for (const TNeed& Need : SpecialCellNeeds(DraftMap(Level), Minimum, Rising, true, Cancel))
     if (!Need.Needed) return false;
   if (Cancel && Cancel->load()) return false;
-  // The proof of the level as it is proposed, with its limit.
-  const TSolution Proof = Solve(DraftMap(Level), Options);
-  if (Proof.Verdict != TVerdict::Won || !Proof.BestProven || Proof.Best != Minimum) return false;
   Proposal.Level = Level;
   Proposal.Minimum = Minimum;
   Proposal.States = Proof.States;

@@ -683,6 +683,21 @@ TSolution TSearch::Run() {
       Parked.push(Top);
       continue;
     }
+    if (Options.StopOverLimit && Top.Bound > Limit &&
+        (Parked.empty() || Parked.top().Bound > Limit)) {
+      // Every state still open has a bound over the limit: no exit can be
+      // taken within it.
+      Result.States = Phase1States + Nodes.size();
+      Result.LowerBound = Parked.empty() ? Top.Bound : std::min(Top.Bound, Parked.top().Bound);
+      Result.Verdict = TVerdict::LimitTooLow;
+      Result.VerdictProven = true;
+      if (IncumbentNode != None) {
+        Result.Best = Nodes[IncumbentNode].Count;
+        Result.Path = PathTo(IncumbentNode);
+      }
+      Result.Reason = "limit too low: no path does better than " + std::to_string(Result.LowerBound);
+      return Result;
+    }
     if ((Top.Rough && UseTree) || (Top.Large && UseLargeTree)) {
       // The quick bound got this state here; the tree may show that it
       // belongs further back. Levels where it seldom does stop paying for it.

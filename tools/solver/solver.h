@@ -49,6 +49,10 @@ struct TSolveOptions {
   // clear cell can still do better. Off only to check the search against
   // itself.
   bool MergeBehindClears = true;
+  // Stop as soon as no state left can enter an exit within the limit: the
+  // verdict LimitTooLow is then proven, but not the best count above the
+  // limit. For checks that only ask whether a level is won within it.
+  bool StopOverLimit = false;
 };
 
 struct TSolution {
