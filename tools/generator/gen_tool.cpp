@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <cstdio>
 #include <filesystem>
 #include <ostream>
@@ -34,7 +37,9 @@ constexpr const char* Usage =
     "For each level it prints its number, its minimum, the number of states the\n"
     "proof took (how hard the level is), the layout it came from, a path that\n"
     "wins with the minimum (R+ row + 1, R- row - 1, C+ column + 1, C- column - 1)\n"
-    "and the text of the level file; at the end, how many were found.\n"
+    "and the text of the level file; at the end, how many were found. While it\n"
+    "searches, a line on standard error says how many layouts were tried and\n"
+    "kept, the most states a kept one's proof took, and the time so far.\n"
     "With --check it proves each level file given instead (a level finished by\n"
     "hand, say) and tells for each special cell whether it is still needed.\n"
     "  --seed N        0 to 4294967295 (1): the same seed gives the same levels\n"
@@ -313,22 +318,42 @@ int RunGenTool(const std::vector<std::string>& Args, std::ostream& Out, std::ost
       }
   }
 
-  // A progress line on standard error, rewritten in place at most once a
-  // second while the search runs and once more at its end.
+  // A progress line on standard error, rewritten in place once a second
+  // while the search runs (a single layout can take a minute) and once more
+  // at its end. Propose reports on this thread; a ticker thread prints.
   const auto Began = std::chrono::steady_clock::now();
-  auto LastShown = Began - std::chrono::seconds(2);
-  std::string Line;
-  auto Show = [&](uint64_t Tried, int32_t Kept, uint64_t BestStates) {
-    const auto Now = std::chrono::steady_clock::now();
-    const double Seconds = std::chrono::duration<double>(Now - Began).count();
-    Line = "quendal-gen: " + std::to_string(Tried) + " drafts tried, " + std::to_string(Kept) +
+  std::mutex ProgressLock;
+  std::condition_variable Finished;
+  bool Done = false;
+  uint64_t Tried = 0, BestStates = 0;
+  int32_t Kept = 0;
+  auto LineNow = [&] {
+    const double Seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - Began).count();
+    return "quendal-gen: " + std::to_string(Tried) + " drafts tried, " + std::to_string(Kept) +
            " kept, best " + std::to_string(BestStates) + " states, " +
            std::to_string(static_cast<int64_t>(Seconds)) + " s";
-    if (Now - LastShown < std::chrono::seconds(1)) return;
-    LastShown = Now;
-    Err << "\r" << Line << std::flush;
   };
-  Request.Progress = Show;
+  Request.Progress = [&](uint64_t T, int32_t K, uint64_t B) {
+    const std::lock_guard<std::mutex> Hold(ProgressLock);
+    Tried = T;
+    Kept = K;
+    BestStates = B;
+  };
+  std::thread Ticker([&] {
+    std::unique_lock<std::mutex> Hold(ProgressLock);
+    while (!Finished.wait_for(Hold, std::chrono::seconds(1), [&] { return Done; }))
+      Err << "\r" << LineNow() << std::flush;
+  });
+  auto StopTicker = [&] {
+    {
+      const std::lock_guard<std::mutex> Hold(ProgressLock);
+      Done = true;
+    }
+    Finished.notify_all();
+    Ticker.join();
+    Err << "\r" << LineNow() << "\n";
+  };
   int Status = GenAllFound;
   const int32_t Found = Propose(Request, [&](const TProposal& P, int32_t Number) {
     const std::string Text = DraftText(P.Level);
@@ -339,7 +364,8 @@ int RunGenTool(const std::vector<std::string>& Args, std::ostream& Out, std::ost
       const fs::path File = Where / DraftFileName(Request.Seed, Number, Request.Count);
       std::string Why;
       if (!WriteNew(File, Text, Force, Why)) {
-        Err << EscapedForTerminal(File.string()) << ": error: " << Why << "\n";
+        const std::lock_guard<std::mutex> Hold(ProgressLock);  // the ticker writes there too
+        Err << "\n" << EscapedForTerminal(File.string()) << ": error: " << Why << "\n";
         Status = GenCannotWrite;
         return false;
       }
@@ -349,7 +375,7 @@ int RunGenTool(const std::vector<std::string>& Args, std::ostream& Out, std::ost
     Out.flush();
     return true;
   });
-  if (!Line.empty()) Err << "\r" << Line << "\n";
+  StopTicker();
   if (Status != GenAllFound) return Status;
   Out << Found << " of " << Request.Count << (Request.Count == 1 ? " level" : " levels")
       << " found";
