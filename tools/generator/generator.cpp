@@ -393,10 +393,10 @@ bool CheckLayout(const TDraft& Layout, uint64_t MaxStates, TProposal& Proposal,
   // its limit at the minimum. A short search first finds a win to start
   // from (the solver finishes promising states by the shortest way out):
   // its count is the first limit. A full search at that limit wins with the
-  // minimum; when that is below the limit, the limit comes down to it and
-  // the search runs once more. Without a win in hand, the limit rises with
-  // the bound of searches that stop once every open state's bound is over
-  // the limit.
+  // minimum; when that is below the limit, the limit comes down to it and,
+  // once the special cells have passed their checks, the search runs once
+  // more. Without a win in hand, the limit rises with the bound of searches
+  // that stop once every open state's bound is over the limit.
   TSolveOptions Rising = Options;
   Rising.StopOverLimit = true;
   TSolveOptions Quick = Options;
@@ -411,23 +411,27 @@ bool CheckLayout(const TDraft& Layout, uint64_t MaxStates, TProposal& Proposal,
   for (;;) {
     if (Cancel && Cancel->load()) return false;
     Proof = Solve(DraftMap(Level), Rising);
-    if (Proof.Verdict == TVerdict::Won && Proof.BestProven && Proof.Best == Level.Limit) break;
-    if (Proof.Verdict == TVerdict::Won && Proof.BestProven && Proof.Best < Level.Limit) {
-      Level.Limit = Proof.Best;
-      continue;
-    }
+    if (Proof.Verdict == TVerdict::Won && Proof.BestProven) break;
     if (Proof.Verdict != TVerdict::LimitTooLow || !Proof.VerdictProven || Proof.HitBound ||
         Proof.LowerBound <= Level.Limit || Proof.LowerBound > Level.Rows * Level.Cols)
       return false;
     Level.Limit = Proof.LowerBound;
   }
   const int32_t Minimum = Proof.Best;
+  const bool Again = Minimum < Level.Limit;
+  Level.Limit = Minimum;
   // Every special cell, taken away and then robbed of its effect, must
   // change the minimum. Only whether each copy is won within the limit
-  // matters there, not its best count above it.
+  // matters there, not its best count above it. These checks come before
+  // a second full search, which most layouts turned down here are spared.
   for (const TNeed& Need : SpecialCellNeeds(DraftMap(Level), Minimum, Rising, true, Cancel))
     if (!Need.Needed) return false;
   if (Cancel && Cancel->load()) return false;
+  if (Again) {
+    // The proof of the level as it is proposed, with its limit.
+    Proof = Solve(DraftMap(Level), Options);
+    if (Proof.Verdict != TVerdict::Won || !Proof.BestProven || Proof.Best != Minimum) return false;
+  }
   Proposal.Level = Level;
   Proposal.Minimum = Minimum;
   Proposal.States = Proof.States;
