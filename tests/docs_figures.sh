@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The figures of docs/levels.md come from commands a reader can run: this
-# runs them (the solver on The Lift, the generator's worked example and its
-# --check) and fails when a line they print is not in the guide as printed.
+# runs them (the solver on The Lift, its measures of the broom fixture, the
+# generator's worked example and its --check) and fails when a line they print is not in the guide as printed.
 set -euo pipefail
 build=$(cd "${1:?usage: docs_figures.sh BUILD_DIR SOURCE_DIR}" && pwd)
 source=$(cd "${2:?usage: docs_figures.sh BUILD_DIR SOURCE_DIR}" && pwd)
@@ -23,8 +23,12 @@ expect_in_guide() {
   done
 }
 
-(cd "$source" && "$build/tools/quendal-solve" data/maps/01-first-steps/03-the-lift.txt) |
+(cd "$source" && "$build/tools/quendal-solve" data/maps/01-first-steps/04-the-lift.txt) |
   expect_in_guide "quendal-solve on The Lift"
+(cd "$source" && "$build/tools/quendal-solve" --measure tests/fixtures/levels/measure-broom.txt) |
+  sed -n '/^  measures:/,$p' >"$work/measure.txt"
+[ -s "$work/measure.txt" ] || fail "quendal-solve --measure printed no measures"
+expect_in_guide "quendal-solve --measure on the broom fixture" <"$work/measure.txt"
 (cd "$work" && "$build/tools/quendal-gen" 7x7 --raise 2 --lower 1 --walls 4 --seed 3 --count 3 \
   --out drafts) | sed -n '/^level 3:/,/^$/p' >"$work/gen.txt"
 [ -s "$work/gen.txt" ] || fail "the generator's example found no third level"

@@ -72,6 +72,7 @@ TEST(LevelShots, EveryShippedLevelAtItsStart) {
     glGetDoublev(GL_MODELVIEW_MATRIX, Modelview);
     glGetIntegerv(GL_VIEWPORT, Viewport);
     const TLevelMeasures M = MeasureLevel(*Map);
+    size_t Compared = 0;
     EXPECT_TRUE(M.AllInViewAtStart || M.RevealedEarly);
     for (const TCellMeasure& C : M.Cells) {
       double X = 0, Y = 0, Z = 0;
@@ -86,9 +87,13 @@ TEST(LevelShots, EveryShippedLevelAtItsStart) {
       const double Edge = 1 - ScreenBorder;
       const double Margin = std::min({std::abs(S.X + Edge), std::abs(S.X - Edge),
                                       std::abs(S.Y + Edge), std::abs(S.Y - ProgressRowBottom)});
-      if (Margin > 0.01)
-        EXPECT_EQ(InClearView(S), C.InViewAtStart) << "cell at row " << C.Row << ", column " << C.Col;
+      if (Margin > 0.01) {
+        EXPECT_EQ(InClearView(S), C.InViewAtStart)
+            << "cell at row " << C.Row << ", column " << C.Col;
+        Compared++;
+      }
     }
+    EXPECT_GE(Compared, 1u) << "no cell was far enough from an edge to compare";
     const std::string Name = Level.parent_path().filename().string() + "-" + Level.stem().string();
     const auto Ppm = Folder / (Name + ".ppm");
     GL.SavePPM(Ppm.string().c_str());
