@@ -7,8 +7,6 @@
 // go is drawn from the seed; the solver then decides what is kept.
 #include "generator.h"
 
-#include "measures.h"
-
 #include <algorithm>
 #include <condition_variable>
 #include <map>
@@ -17,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "measures.h"
 #include "world/e_map.h"
 
 namespace quendal {

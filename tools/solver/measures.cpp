@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <deque>
 #include <limits>
 #include <ostream>
@@ -22,7 +23,7 @@ bool IsSpecial(int16_t Kind) { return Kind == ckRaise || Kind == ckLower || Kind
 // level: PlanHop for each hop, MarkVisited and TriggerCell for each landing.
 class TGreedy {
  public:
-  TGreedy(const TMap& Level) : Rows(Level.RowHigh + 1), Cols(Level.ColHigh + 1) {}
+  explicit TGreedy(const TMap& Level) : Rows(Level.RowHigh + 1), Cols(Level.ColHigh + 1) {}
 
   int32_t Best = -1;
   uint64_t Legs = 0;
