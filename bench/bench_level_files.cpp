@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "world/e_level_text.h"
 #include "world/e_map.h"
 
 using namespace quendal;
@@ -33,15 +34,15 @@ fs::path BenchDir() {
 const std::string& LargestLevel() {
   static const std::string File = [] {
     const std::string Name = (BenchDir() / "largest.txt").string();
-    std::ofstream Out(Name, std::ios::binary);
-    Out << "Largest\nEvery cell allowed\n100\n0\n1024 1024\n-\n";
-    std::string Row;
-    for (int r = 0; r < 1024; r++) {
-      Row = "   ";
-      for (int c = 0; c < 1024; c++)
-        Row += r == 0 && c == 0 ? "1P0  " : r == 1023 && c == 1023 ? "1E0  " : "1.0  ";
-      Out << Row << "\n";
-    }
+    TDraft Level;
+    Level.Title = "Largest";
+    Level.Hint = "Every cell allowed";
+    Level.Limit = 100;
+    Level.Rows = Level.Cols = 1024;
+    Level.Cells.assign(size_t{1024} * 1024, TDraftCell{});
+    Level.At(0, 0).Kind = 'P';
+    Level.At(1023, 1023).Kind = 'E';
+    std::ofstream(Name, std::ios::binary) << LevelText(Level);
     return Name;
   }();
   return File;

@@ -1,12 +1,11 @@
 // How long one update step of the stars takes on a small and a large level.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "common/e_utils.h"
 #include "world/e_level.h"
+#include "world/e_level_text.h"
 #include "world/e_map.h"
 #include "world/e_particles.h"
 
@@ -17,20 +16,14 @@ namespace {
 // Loads a Side x Side level of plain cells with exits along its diagonal
 // into Map and makes its particles.
 void LoadLevel(int Side, int Exits) {
-  const auto File = std::filesystem::temp_directory_path() /
-                    ("quendal-bench-particles-" + std::to_string(Side) + ".txt");
-  {
-    std::ofstream Out(File);
-    Out << "Bench\n\n100\n0\n" << Side << " " << Side << "\n--\n";
-    for (int r = 0; r < Side; r++) {
-      Out << "   ";
-      for (int c = 0; c < Side; c++) Out << (r == c && r < Exits ? "1E0  " : "1.0  ");
-      Out << "\n";
-    }
-  }
+  TDraft Level;
+  Level.Title = "Bench";
+  Level.Limit = 100;
+  Level.Rows = Level.Cols = Side;
+  Level.Cells.assign(static_cast<size_t>(Side) * Side, TDraftCell{});
+  for (int d = 0; d < Side && d < Exits; d++) Level.At(d, d).Kind = 'E';
   Map = std::make_unique<TMap>();
-  Map->LoadFromFile(File.string());
-  std::filesystem::remove(File);
+  Map->ParseText(LevelText(Level));
   Particles = std::make_unique<TParticlesEngine>(*Map);
 }
 

@@ -9,12 +9,12 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "rooms.h"
 #include "solver.h"
+#include "world/e_level_text.h"
 #include "world/e_map.h"
 #include "world/e_player.h"
 
@@ -37,19 +37,17 @@ void SolveLevel(benchmark::State& State, const TMap& Level) {
 // opposite corners; with Clear, a clear cell in the middle whose area is the
 // whole field, which makes every visit before it free and the bound weak.
 std::string FieldText(int Side, bool Clear) {
-  std::string Text = "Field\nopen\n999\n1\n1 0 0 " + std::to_string(Side - 1) + " " +
-                     std::to_string(Side - 1) + "\n" + std::to_string(Side) + " " +
-                     std::to_string(Side) + "\n-\n";
-  for (int r = 0; r < Side; r++) {
-    std::string Line = "   ";
-    for (int c = 0; c < Side; c++) {
-      char Kind = (r == 0 && c == 0) ? 'P' : (r == Side - 1 && c == Side - 1 ? 'E' : '.');
-      if (Clear && r == Side / 2 && c == Side / 2) Kind = 'C';
-      Line += std::string("1") + Kind + "1  ";
-    }
-    Text += Line + "\n";
-  }
-  return Text;
+  TDraft Field;
+  Field.Title = "Field";
+  Field.Hint = "open";
+  Field.Limit = 999;
+  Field.Rows = Field.Cols = Side;
+  Field.Areas = {TArea{0, 0, Side - 1, Side - 1}};
+  Field.Cells.assign(static_cast<size_t>(Side) * Side, TDraftCell{1, '.', 1});
+  Field.At(0, 0).Kind = 'P';
+  Field.At(Side - 1, Side - 1).Kind = 'E';
+  if (Clear) Field.At(Side / 2, Side / 2).Kind = 'C';
+  return LevelText(Field);
 }
 
 // A room gets this long; one not proven by then says so (proven 0) with
@@ -88,12 +86,8 @@ void PlainSearch(benchmark::State& State, const TMap& Level) {
 std::vector<std::unique_ptr<TMap>> Levels;  // alive for the whole run
 
 const TMap& KeepRoom(int Side, int Raises, TRoomExtra Extra) {
-  const std::string Title = RoomName(Side, Raises, Extra);
-  const auto File = std::filesystem::temp_directory_path() / ("quendal-bench-" + Title);
-  std::ofstream(File) << RoomText(Side, Raises, Extra);
   auto Level = std::make_unique<TMap>();
-  Level->LoadFromFile(File.string());
-  std::filesystem::remove(File);
+  Level->ParseText(RoomText(Side, Raises, Extra));
   Levels.push_back(std::move(Level));
   return *Levels.back();
 }
@@ -119,11 +113,8 @@ void RegisterShippedLevels() {
                                      std::pair{6, true}, std::pair{10, true}}) {
     const std::string Title =
         (Clear ? "clear-field-" : "open-field-") + std::to_string(Side);
-    const auto File = std::filesystem::temp_directory_path() / ("quendal-bench-" + Title);
-    std::ofstream(File) << FieldText(Side, Clear);
     auto Level = std::make_unique<TMap>();
-    Level->LoadFromFile(File.string());
-    std::filesystem::remove(File);
+    Level->ParseText(FieldText(Side, Clear));
     const std::string Name = "Solve/" + Title;
     benchmark::RegisterBenchmark(Name.c_str(), SolveLevel, std::cref(*Level))
         ->Unit(benchmark::kMillisecond);

@@ -83,6 +83,9 @@ TTextReader::TTextReader(const std::string& FileName, TReadMode ReadMode, TCodeS
   if (!File) Refuse(OpenErrorCode(), 0, "cannot be opened", Where);
 }
 
+TTextReader::TTextReader(TTextInMemory Text, TReadMode ReadMode)
+    : Memory(Text.Text), Mode(ReadMode) {}
+
 void TTextReader::Refuse(int Code, int32_t AtLine, const std::string& Message,
                          TCodeSite Where) {
   if (Mode == TReadMode::Stop) RunError(Code, Where);
@@ -98,15 +101,19 @@ TTextReader::~TTextReader() {
 }
 
 int TTextReader::Peek() {
-  if (!File) return EOF;  // a file that could not be opened reads as empty
+  if (!File) {
+    // Text in memory, or a file that could not be opened, which reads as empty.
+    return Next < Memory.size() ? static_cast<unsigned char>(Memory[Next]) : EOF;
+  }
   const int ch = std::fgetc(File);
   if (ch != EOF) std::ungetc(ch, File);
   return ch;
 }
 
 int TTextReader::Get() {
-  if (!File) return EOF;
-  const int ch = std::fgetc(File);
+  const int ch = File ? std::fgetc(File)
+                 : Next < Memory.size() ? static_cast<unsigned char>(Memory[Next++])
+                                        : EOF;
   // LF, CR LF and a lone CR each end one line.
   if (ch == '\n' || (ch == '\r' && Peek() != '\n')) CurrentLine++;
   return ch;

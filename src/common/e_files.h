@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <version>
 #if defined(__cpp_lib_source_location)
 #include <source_location>
@@ -89,8 +90,15 @@ struct TReadFault {
   TCodeSite Where = TCodeSite::current();  // the code that read it, for RunError
 };
 
-// A text file read by lines and whole-number words. Lines end with LF, CR LF
-// or a lone CR. Reading past the end gives empty lines and the number 0.
+// Text in memory for a TTextReader: the reader reads it in place, so it must
+// outlive the reader.
+struct TTextInMemory {
+  std::string_view Text;
+};
+
+// A text file, or text in memory, read by lines and whole-number words. Lines
+// end with LF, CR LF or a lone CR. Reading past the end gives empty lines and
+// the number 0.
 class TTextReader {
  public:
   // Opens FileName; a file that cannot be opened is a run-time error with the
@@ -101,6 +109,8 @@ class TTextReader {
   // cannot be opened is the reader's fault and every read gives nothing.
   TTextReader(const std::string& FileName, TReadMode Mode,
               TCodeSite Where = TCodeSite::current());
+  // Reads Text as it would read a file that holds it, in the given mode.
+  TTextReader(TTextInMemory Text, TReadMode Mode);
   ~TTextReader();
   TTextReader(const TTextReader&) = delete;
   TTextReader& operator=(const TTextReader&) = delete;
@@ -132,7 +142,9 @@ class TTextReader {
   int Get();
   // Stops the program (TReadMode::Stop) or keeps the fault if it is the first.
   void Refuse(int Code, int32_t Line, const std::string& Message, TCodeSite Where);
-  std::FILE* File = nullptr;
+  std::FILE* File = nullptr;  // null for text in memory
+  std::string_view Memory;    // the text in memory; Next is the position in it
+  size_t Next = 0;
   TReadMode Mode = TReadMode::Stop;
   int32_t CurrentLine = 1;
   TReadFault FirstFault;

@@ -17,12 +17,14 @@ std::unique_ptr<TParticlesEngine> Particles;
 
 std::string LevelFault;
 
-bool StartLevel(const std::string& FileName) {
+namespace {
+
+// Puts the level NewMap, read from FileName as Parse says, in play.
+bool StartReadLevel(std::unique_ptr<TMap> NewMap, const TLevelParse& Parse,
+                    const std::string& FileName) {
   // The file is read before the level in play is touched, so that a file
   // that cannot be read or played leaves it running. A level file is the
   // player's to write: its fault is said, not a reason to stop the game.
-  auto NewMap = std::make_unique<TMap>();
-  const TLevelParse Parse = NewMap->ParseFile(FileName);
   if (!Parse.Ok || !NewMap->HasGrid()) {
     LevelFault = LevelFaultText(FileName, Parse);
     return false;
@@ -35,6 +37,20 @@ bool StartLevel(const std::string& FileName) {
   Particles = std::make_unique<TParticlesEngine>(*Map);
   InGame = true;
   return true;
+}
+
+}  // namespace
+
+bool StartLevel(const std::string& FileName) {
+  auto NewMap = std::make_unique<TMap>();
+  const TLevelParse Parse = NewMap->ParseFile(FileName);
+  return StartReadLevel(std::move(NewMap), Parse, FileName);
+}
+
+bool StartLevelText(std::string_view Text, const std::string& FileName) {
+  auto NewMap = std::make_unique<TMap>();
+  const TLevelParse Parse = NewMap->ParseText(Text);
+  return StartReadLevel(std::move(NewMap), Parse, FileName);
 }
 
 void EndLevel() {

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace quendal {
 
@@ -31,6 +32,9 @@ extern std::string LevelFault;
 // (Player->Position) and hiding the menus are the caller's work: the world
 // knows nothing of the view.
 bool StartLevel(const std::string& FileName);
+// The same for the text of a level file, named FileName for restarts and in
+// LevelFault: what the tests play without writing a file.
+bool StartLevelText(std::string_view Text, const std::string& FileName);
 // Ends the current level and frees its objects.
 void EndLevel();
 

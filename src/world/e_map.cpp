@@ -54,8 +54,17 @@ void TMap::LoadFromFile(const std::string& FileName) {
 }
 
 TLevelParse TMap::ParseFile(const std::string& FileName) {
-  TLevelParse Parse;
   TTextReader Reader(FileName, TReadMode::Report);
+  return Parse(Reader);
+}
+
+TLevelParse TMap::ParseText(std::string_view Text) {
+  TTextReader Reader(TTextInMemory{Text}, TReadMode::Report);
+  return Parse(Reader);
+}
+
+TLevelParse TMap::Parse(TTextReader& Reader) {
+  TLevelParse Parse;
   // Shown by the level list, which reads no more of them than this: a line
   // that never ends costs no more than skipping it.
   bool Whole = true;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/e_files.h"
@@ -129,6 +130,9 @@ class TMap {
   // first fault is returned with its line, as a tool reports it.
   // LoadFromFile is ParseFile with the fault turned into the run-time error.
   TLevelParse ParseFile(const std::string& FileName);
+  // Fills this map from the text of a level file, as ParseFile reads a file
+  // that holds Text: the one reader of level text, which ParseFile uses too.
+  TLevelParse ParseText(std::string_view Text);
   // True when the loaded level has a playable grid.
   bool HasGrid() const { return RowHigh >= 0 && ColHigh >= 0 && !Cells.empty(); }
   bool InGrid(int32_t Row, int32_t Col) const {
@@ -174,6 +178,9 @@ class TMap {
   float SeenBelow(int32_t Row, int32_t Col) const;
 
  private:
+  // Reads a level from Reader, which may already hold the fault of a file
+  // that could not be opened.
+  TLevelParse Parse(TTextReader& Reader);
   // Points Exits at this map's own exit cells, in row-major order.
   void CollectExits();
 };

@@ -32,8 +32,7 @@ std::string Plural(size_t N, const char* One, const char* Many) {
 
 class TLayoutCheck {
  public:
-  explicit TLayoutCheck(const std::string& FileName) {
-    TTextReader Reader(FileName, TReadMode::Report);
+  explicit TLayoutCheck(TTextReader& Reader) {
     if (Reader.Failed()) return;
     while (!Reader.Eof()) {
       bool Whole = true;
@@ -170,7 +169,13 @@ class TLayoutCheck {
 }  // namespace
 
 std::vector<TLayoutWarning> CheckLevelLayout(const std::string& FileName) {
-  return TLayoutCheck(FileName).Run();
+  TTextReader Reader(FileName, TReadMode::Report);
+  return TLayoutCheck(Reader).Run();
+}
+
+std::vector<TLayoutWarning> CheckLevelLayoutText(std::string_view Text) {
+  TTextReader Reader(TTextInMemory{Text}, TReadMode::Report);
+  return TLayoutCheck(Reader).Run();
 }
 
 }  // namespace quendal

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quendal {
@@ -22,5 +23,7 @@ struct TLayoutWarning {
 // for a file that reads without a fault (see TMap::ParseFile); a file that
 // cannot be opened gives none.
 std::vector<TLayoutWarning> CheckLevelLayout(const std::string& FileName);
+// The same for the text of a level file (see TMap::ParseText).
+std::vector<TLayoutWarning> CheckLevelLayoutText(std::string_view Text);
 
 }  // namespace quendal

@@ -178,7 +178,7 @@ class Art : public ::testing::Test {
     ASSERT_NE(CellList, 0u);
     ASSERT_NE(MetalTexture, 0u);
     Play = std::make_unique<THeadlessPlay>();
-    ASSERT_TRUE(Play->Start(Dir.Write("terrace.txt", test::LevelText(20, {}, TerraceRows()))));
+    ASSERT_TRUE(Play->StartText(test::LevelText(20, {}, TerraceRows())));
     MarkTerraceStates();
     Play->MoveMouse(test::QuadrantPoint(THop::RowPlus));
     Play->Step(400);  // the tallest cell needs 250 steps to reach its height
@@ -209,7 +209,6 @@ class Art : public ::testing::Test {
   TGLContext GL{800, 600};
   TVector Stand;  // where the piece stands
   std::unique_ptr<THeadlessPlay> Play;
-  test::TTempDir Dir;
   std::filesystem::path Previous;
 };
 

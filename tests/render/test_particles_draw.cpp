@@ -25,15 +25,9 @@ constexpr int View = 240;  // pixels; the grid spans -1 .. 11 world units: 20 pi
 
 // A level of 10 x 10 cells: row 0 holds one cell of each kind, the rest plain.
 std::string KindsLevel() {
-  std::string Text = "Particles\n\n5\n1\n1 9 9 9 9\n10 10\n--\n";
-  const char* Row0 = "   1P0  1E0  1D1  1R1  1C1  1W0  1.0  1.0  1.0  1.0  \n";
-  Text += Row0;
-  for (int r = 1; r < 10; r++) {
-    Text += "   ";
-    for (int c = 0; c < 10; c++) Text += "1.0  ";
-    Text += "\n";
-  }
-  return Text;
+  std::vector<std::string> Rows(10, "1.0 1.0 1.0 1.0 1.0 1.0 1.0 1.0 1.0 1.0");
+  Rows[0] = "1P0 1E0 1D1 1R1 1C1 1W0 1.0 1.0 1.0 1.0";
+  return LevelText(5, {{9, 9, 9, 9}}, Rows, "Particles");
 }
 
 // An orthographic top view (window X = world X, window Y = world Y) with the
@@ -45,7 +39,7 @@ class ParticlesDrawTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(GL.Ok());
     Map = std::make_unique<TMap>();
-    Map->LoadFromFile(Dir.Write("level.txt", KindsLevel()));
+    ASSERT_TRUE(Map->ParseText(KindsLevel()).Ok);
     ASSERT_TRUE(Map->HasGrid());
     Particles = std::make_unique<TParticlesEngine>(*Map);
     for (TParticle& P : Particles->Items) P = TParticle();
@@ -82,7 +76,6 @@ class ParticlesDrawTest : public ::testing::Test {
     return GL.Pixel(static_cast<int>((X + 1) * 20), static_cast<int>((Y + 1) * 20));
   }
   TGLContext GL{View, View};
-  TTempDir Dir;
 };
 
 void ExpectPixel(const TPixel& P, float R, float G, float B, const std::string& What) {

@@ -90,8 +90,7 @@ class Screenshots : public ::testing::Test {
   }
   void StartShowcase() {
     Play = std::make_unique<THeadlessPlay>();
-    ASSERT_TRUE(Play->Start(Dir.Write("showcase.txt",
-                                      LevelText(20, ShowcaseAreas, Showcase, "Showcase"))));
+    ASSERT_TRUE(Play->StartText(LevelText(20, ShowcaseAreas, Showcase, "Showcase")));
   }
   void Hops(const std::string& Path) {
     std::vector<THop> Moves;
@@ -100,7 +99,6 @@ class Screenshots : public ::testing::Test {
   }
   std::unique_ptr<TGLContext> GL;
   std::unique_ptr<THeadlessPlay> Play;
-  TTempDir Dir;
   std::filesystem::path Previous;
 };
 

@@ -61,7 +61,16 @@ void THeadlessPlay::Observe(uint16_t N) {
 bool THeadlessPlay::Start(const std::string& FileName) {
   ClearInput();
   Mouse = TMouse{};
-  if (!StartLevel(FileName)) return false;
+  return StartLevel(FileName) && Started();
+}
+
+bool THeadlessPlay::StartText(const std::string& Text) {
+  ClearInput();
+  Mouse = TMouse{};
+  return StartLevelText(Text, "level.txt") && Started();
+}
+
+bool THeadlessPlay::Started() {
   // What choosing a level in the level menu does to the view and the pages.
   Camera.Focus = Player->Position;
   ActiveMenu = MainMenu;

@@ -57,6 +57,8 @@ class THeadlessPlay {
   // level does, and runs the first step with the button up. False when
   // StartLevel refuses the file.
   bool Start(const std::string& FileName);
+  // The same for the text of a level file (StartLevelText).
+  bool StartText(const std::string& Text);
   // One click toward D (see the top of this file).
   THopResult Hop(THop D);
   // Clicks every hop of Path in turn; false as soon as one does not land.
@@ -83,6 +85,8 @@ class THeadlessPlay {
   static constexpr int32_t MaxHopSteps = 2000;
 
  private:
+  // What follows a level start: the menus hidden, the first step run.
+  bool Started();
   static void Observe(uint16_t N);
   std::vector<TSoundEvent> Heard;
   int32_t StepCount = 0;

@@ -47,29 +47,36 @@ void TTempDir::Chdir() {
   std::filesystem::current_path(Root);
 }
 
+TDraft LevelDraft(int32_t Limit, const std::vector<TArea>& Areas,
+                  const std::vector<std::string>& Rows, const std::string& Title) {
+  TDraft Draft;
+  Draft.Title = Title;
+  Draft.Hint = "made for a test";
+  Draft.Limit = Limit;
+  Draft.Areas = Areas;
+  std::vector<std::vector<std::string>> Groups;
+  for (const std::string& Row : Rows) {
+    std::istringstream In(Row);
+    std::vector<std::string> Line;
+    for (std::string Group; In >> Group;) Line.push_back(Group);
+    Draft.Cols = std::max(Draft.Cols, static_cast<int32_t>(Line.size()));
+    Groups.push_back(Line);
+  }
+  Draft.Rows = static_cast<int32_t>(Rows.size());
+  // A missing cell reads as a hole: no height digit, no kind, no area.
+  Draft.Cells.assign(static_cast<size_t>(Draft.Rows) * Draft.Cols, TDraftCell{0, '.', 0});
+  for (int32_t r = 0; r < Draft.Rows; r++)
+    for (size_t c = 0; c < Groups[r].size(); c++) {
+      const std::string Group = Groups[r][c] + "   ";
+      // Any character round-trips, so that a test can write a malformed cell.
+      Draft.At(r, static_cast<int32_t>(c)) = TDraftCell{Group[0] - '0', Group[1], Group[2] - '0'};
+    }
+  return Draft;
+}
+
 std::string LevelText(int32_t Limit, const std::vector<TArea>& Areas,
                       const std::vector<std::string>& Rows, const std::string& Title) {
-  std::ostringstream Out;
-  Out << Title << "\n" << "made for a test\n" << Limit << "\n" << Areas.size() << "\n";
-  for (size_t i = 0; i < Areas.size(); i++)
-    Out << i + 1 << " " << Areas[i].Row1 << " " << Areas[i].Col1 << " " << Areas[i].Row2 << " "
-        << Areas[i].Col2 << "\n";
-  size_t Cols = 0;
-  std::vector<std::string> Lines;
-  for (const std::string& Row : Rows) {
-    std::istringstream Groups(Row);
-    std::string Group, Line = "   ";
-    size_t Count = 0;
-    while (Groups >> Group) {
-      Line += Group + "  ";
-      Count++;
-    }
-    Cols = std::max(Cols, Count);
-    Lines.push_back(Line);
-  }
-  Out << Rows.size() << " " << Cols << "\n" << "-----\n";
-  for (const std::string& Line : Lines) Out << Line << "\n";
-  return Out.str();
+  return quendal::LevelText(LevelDraft(Limit, Areas, Rows, Title));
 }
 
 std::filesystem::path RunDir() { return QUENDAL_RUN_DIR; }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/e_types.h"
+#include "world/e_level_text.h"
 
 namespace quendal::test {
 
@@ -30,9 +31,15 @@ class TTempDir {
   std::filesystem::path Previous;
 };
 
-// The text of a level file: a title, a comment line, the limit, the area
-// definitions and the grid, each row written as three-character cell groups
-// separated by blanks ("1P0 1R1 1.0": height digit, kind letter, area digit).
+// A level given as a title, the limit, the area definitions and the grid,
+// each row written as three-character cell groups separated by blanks
+// ("1P0 1R1 1.0": height digit, kind letter, area digit); the comment line is
+// "made for a test". The grid is as wide as its longest row; a row with
+// fewer groups ends in holes, as the loader reads a short row.
+TDraft LevelDraft(int32_t Limit, const std::vector<TArea>& Areas,
+                  const std::vector<std::string>& Rows,
+                  const std::string& Title = "Test level");
+// Its text, written by the game's one writer of level text.
 std::string LevelText(int32_t Limit, const std::vector<TArea>& Areas,
                       const std::vector<std::string>& Rows,
                       const std::string& Title = "Test level");

@@ -29,17 +29,18 @@ std::vector<std::string> LevelFiles(const std::filesystem::path& Folder) {
   return Files;
 }
 
-// Solves File and replays the answer in the game; returns the verdict.
-TVerdict CrossCheck(const std::string& File) {
-  SCOPED_TRACE(File);
+// Solves the level of a file (File) or of its text (Text, when File is
+// empty) and replays the answer in the game; returns the verdict.
+TVerdict CrossCheck(const std::string& File, const std::string& Text = "") {
+  SCOPED_TRACE(File.empty() ? Text : File);
   TMap Level;
-  const TLevelParse Check = Level.ParseFile(File);
+  const TLevelParse Check = File.empty() ? Level.ParseText(Text) : Level.ParseFile(File);
   EXPECT_TRUE(Check.Ok) << Check.Line << ": " << Check.Message;
   if (!Check.Ok) return TVerdict::Unknown;
   const TSolution S = Solve(Level);
 
   THeadlessPlay Play;
-  EXPECT_TRUE(Play.Start(File));
+  EXPECT_TRUE(File.empty() ? Play.StartText(Text) : Play.Start(File));
   if (!InGame) return S.Verdict;
   switch (S.Verdict) {
     case TVerdict::Won:
@@ -84,7 +85,6 @@ TEST(CrossCheck, EveryTestLevelEndsAsTheSolverSays) {
 TEST(CrossCheck, RandomLevelsEndAsTheSolverSays) {
   // Levels of up to 4 x 5 cells, every kind, heights 0 to 4 (0 seldom), areas that may
   // reach past the grid; the piece meets every kind of landing there.
-  TTempDir Dir;
   std::mt19937 Random(4242);
   auto Pick = [&Random](int Low, int High) {
     return std::uniform_int_distribution<int>(Low, High)(Random);
@@ -109,9 +109,7 @@ TEST(CrossCheck, RandomLevelsEndAsTheSolverSays) {
       }
       Lines.push_back(Line);
     }
-    const std::string File =
-        Dir.Write("random-" + std::to_string(i) + ".txt", LevelText(Pick(0, 8), Areas, Lines));
-    if (CrossCheck(File) != TVerdict::NoExitReachable) Played++;
+    if (CrossCheck("", LevelText(Pick(0, 8), Areas, Lines)) != TVerdict::NoExitReachable) Played++;
     if (HasFatalFailure()) return;
   }
   EXPECT_GT(Played, 180) << "too few random levels had a path to replay";

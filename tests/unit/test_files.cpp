@@ -40,6 +40,42 @@ TEST(TextReader, ExtremeNumbers) {
   EXPECT_EQ(R.ReadInt(), 7);
 }
 
+// Text in memory reads as a file holding the same bytes: the same lines,
+// numbers, line count and first fault, bytes above 127 and NUL included
+// (neither may read as the end).
+TEST(TextReader, TextInMemoryReadsAsAFileHoldingIt) {
+  test::TTempDir Dir;
+  const char Binary[] = "\xff\xfe line\r\n\0mid\0\n 3\n\xff";
+  const std::string Texts[] = {
+      std::string("one\ntwo\r\nthree\rfour"),
+      std::string("  \n\n\t 12 -7 +3\tlast\n  5 x9\n 6\n"),
+      std::string(Binary, sizeof Binary - 1),
+      std::string("no line end at all"),
+      std::string(""),
+  };
+  for (const std::string& Text : Texts) {
+    SCOPED_TRACE(Text);
+    TTextReader File(Dir.Write("t.txt", Text), TReadMode::Report);
+    TTextReader Memory(TTextInMemory{Text}, TReadMode::Report);
+    for (int Step = 0; Step < 12; Step++) {
+      ASSERT_EQ(Memory.Eof(), File.Eof()) << Step;
+      ASSERT_EQ(Memory.Line(), File.Line()) << Step;
+      if (Step % 3 == 2) {
+        bool WholeA = true, WholeB = true;
+        ASSERT_EQ(Memory.ReadLine(3, WholeA), File.ReadLine(3, WholeB)) << Step;
+        ASSERT_EQ(WholeA, WholeB) << Step;
+      } else if (Step % 3 == 1) {
+        ASSERT_EQ(Memory.ReadInt(), File.ReadInt()) << Step;
+      } else {
+        ASSERT_EQ(Memory.ReadLine(), File.ReadLine()) << Step;
+      }
+    }
+    EXPECT_EQ(Memory.Fault().Code, File.Fault().Code);
+    EXPECT_EQ(Memory.Fault().Line, File.Fault().Line);
+    EXPECT_EQ(Memory.Fault().Message, File.Fault().Message);
+  }
+}
+
 TEST(RuntimeError, TextIsRightAlignedNumberAndEightHexDigits) {
   EXPECT_EQ(RuntimeErrorText(106, 0x0040ABCD), "Runtime error 106 at 0040ABCD");
   EXPECT_EQ(RuntimeErrorText(2, 0xDEADBEEF), "Runtime error   2 at DEADBEEF");

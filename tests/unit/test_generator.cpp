@@ -23,6 +23,7 @@
 #include "solver.h"
 #include "test_support.h"
 #include "world/e_map.h"
+#include "world/e_map_layout.h"
 #include "world/e_player.h"
 
 using namespace quendal;
@@ -239,9 +240,8 @@ TEST_P(GeneratedLevels, AreProvenWithTheirLimitAndNeedEverySpecialCell) {
           TGridLines Without = Grid;
           if (!KeepCell) CellCharAt(Without, r, c, 2) = '.';
           CellCharAt(Without, r, c, 3) = '0';
-          const std::string File = Dir.Write("without.txt", Joined(Without));
           TMap Other;
-          ASSERT_TRUE(Other.ParseFile(File).Ok);
+          ASSERT_TRUE(Other.ParseText(Joined(Without)).Ok);
           ASSERT_EQ(Other.VisitLimit, P.Minimum);
           const TSolution W = Solve(Other);
           const bool Cheaper = W.Verdict == TVerdict::Won && W.Best < P.Minimum;
@@ -327,27 +327,35 @@ TEST(Generator, LayoutsFollowFromTheSeedAndTheirNumberAlone) {
     MakeLayout(Q, t, Skip);
   }
   ASSERT_EQ(MakeLayout(Q, 7, AfterOthers), MadeAlone);
-  EXPECT_EQ(DraftText(Alone), DraftText(AfterOthers));
-  // And the text of a draft is what the loader reads into the same level.
+  EXPECT_EQ(LevelText(Alone), LevelText(AfterOthers));
+  // And the text of a draft, in the campaign's layout, is what the loader
+  // reads into the level the draft describes.
   ASSERT_TRUE(MadeAlone);
-  TTempDir Dir;
-  const std::string File = Dir.Write("layout.txt", DraftText(Alone));
+  const std::string Text = LevelText(Alone);
+  EXPECT_TRUE(CheckLevelLayoutText(Text).empty()) << Text;
   TMap Loaded;
-  ASSERT_TRUE(Loaded.ParseFile(File).Ok);
-  const TMap Built = DraftMap(Alone);
-  ASSERT_EQ(Built.RowHigh, Loaded.RowHigh);
-  ASSERT_EQ(Built.ColHigh, Loaded.ColHigh);
-  EXPECT_EQ(Built.VisitLimit, Loaded.VisitLimit);
-  EXPECT_EQ(Built.PlayerPos.X, Loaded.PlayerPos.X);
-  EXPECT_EQ(Built.PlayerPos.Y, Loaded.PlayerPos.Y);
-  EXPECT_EQ(Built.Exits.size(), Loaded.Exits.size());
-  for (int32_t r = 0; r <= Built.RowHigh; r++)
-    for (int32_t c = 0; c <= Built.ColHigh; c++) {
-      const TCell &A = Built.Cell(r, c), &B = Loaded.Cell(r, c);
-      EXPECT_EQ(A.Height, B.Height) << r << " " << c;
-      EXPECT_EQ(A.Kind, B.Kind) << r << " " << c;
-      EXPECT_EQ(A.Area, B.Area) << r << " " << c;
+  ASSERT_TRUE(Loaded.ParseText(Text).Ok);
+  ASSERT_EQ(Loaded.RowHigh, Alone.Rows - 1);
+  ASSERT_EQ(Loaded.ColHigh, Alone.Cols - 1);
+  EXPECT_EQ(Loaded.VisitLimit, Alone.Limit);
+  int32_t Exits = 0;
+  for (int32_t r = 0; r < Alone.Rows; r++)
+    for (int32_t c = 0; c < Alone.Cols; c++) {
+      const TDraftCell& D = Alone.At(r, c);
+      const TCell& B = Loaded.Cell(r, c);
+      TCell Want;
+      const bool Start = SetCellKind(Want, D.Kind, r, c);
+      if (D.Area >= 1) Want.Area = Alone.Areas[D.Area - 1];
+      if (Start) {
+        EXPECT_EQ(Loaded.PlayerPos.X, r);
+        EXPECT_EQ(Loaded.PlayerPos.Y, c);
+      }
+      if (D.Kind == 'E') Exits++;
+      EXPECT_EQ(B.Height, D.Height) << r << " " << c;
+      EXPECT_EQ(B.Kind, Want.Kind) << r << " " << c;
+      EXPECT_EQ(B.Area, Want.Area) << r << " " << c;
     }
+  EXPECT_EQ(static_cast<int32_t>(Loaded.Exits.size()), Exits);
 }
 
 TEST(GenTool, MalformedArgumentsAreRefusedWithAMessage) {
@@ -567,7 +575,7 @@ TEST(Generator, FiltersKeepExactlyTheLevelsWhoseMeasuresPass) {
     };
     std::vector<TSeen> Seen;
     Propose(Case.Request, [&](const TProposal& P, int32_t) {
-      const TLevelMeasures M = MeasureLevel(DraftMap(P.Level));
+      const TLevelMeasures M = MeasureLevel(ReadDraft(P.Level));
       EXPECT_EQ(M.Solution.States, P.States);
       Seen.push_back({P.Try, P.States, M.GreedyGap(), M.AllInViewAtStart});
       return true;

@@ -13,10 +13,7 @@ using namespace quendal;
 
 namespace {
 
-std::vector<TLayoutWarning> Check(const std::string& Text) {
-  test::TTempDir Dir;
-  return CheckLevelLayout(Dir.Write("level.txt", Text));
-}
+std::vector<TLayoutWarning> Check(const std::string& Text) { return CheckLevelLayoutText(Text); }
 
 TEST(LevelLayout, EachSlipIsNamedWithItsLine) {
   struct {

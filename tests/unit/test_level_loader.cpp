@@ -14,8 +14,16 @@ using namespace quendal;
 
 namespace {
 
-// Loads Text as a level file from a temporary folder.
+// Reads Text as the text of a level file; it must hold no fault.
 TMap Load(const std::string& Text) {
+  TMap M;
+  const TLevelParse Parse = M.ParseText(Text);
+  EXPECT_EQ(Parse.Code, 0) << Parse.Message;
+  return M;
+}
+
+// Loads Text as the game loads a level file, from a temporary folder.
+TMap LoadFile(const std::string& Text) {
   test::TTempDir Dir;
   TMap M;
   M.LoadFromFile(Dir.Write("level.txt", Text));
@@ -359,10 +367,8 @@ TEST(LevelParseDeathTest, WhatTheReportingReadRefusesTheLoaderStopsOn) {
       {"T\rC\r5\r0\r\r\r1 99999999999\r-\r   1P0\r", 7, "the number of columns"},
   };
   for (const auto& C : Malformed) {
-    test::TTempDir Dir;
-    const std::string File = Dir.Write("bad.txt", C.Text);
     TMap M;
-    const TLevelParse Parse = M.ParseFile(File);
+    const TLevelParse Parse = M.ParseText(C.Text);
     EXPECT_FALSE(Parse.Ok) << C.Text;
     EXPECT_EQ(Parse.Code, ErrorInvalidNumber) << C.Text;
     EXPECT_EQ(Parse.Line, C.Line) << C.Text;
@@ -370,14 +376,15 @@ TEST(LevelParseDeathTest, WhatTheReportingReadRefusesTheLoaderStopsOn) {
     EXPECT_EXIT(
         {
           setenv("SDL_VIDEODRIVER", "dummy", 1);  // the report, without a box to click
-          Load(C.Text);
+          LoadFile(C.Text);
         },
         ::testing::ExitedWithCode(ErrorInvalidNumber), "Runtime error 106")
         << C.Text;
   }
 }
 
-// What the reporting read accepts, the game's load reads the same way.
+// What the reporting read accepts, the game's load of a file holding the
+// same text reads the same way.
 TEST(LevelParse, WhatTheReportingReadAcceptsTheLoaderReadsTheSame) {
   const char* Good[] = {
       "T\nC\n5\n0\n1 1\n-\n   1P0\n",
@@ -393,7 +400,7 @@ TEST(LevelParse, WhatTheReportingReadAcceptsTheLoaderReadsTheSame) {
     TMap Parsed;
     const TLevelParse Check = Parsed.ParseFile(File);
     EXPECT_EQ(Check.Code, 0) << Text;
-    const TMap M = Load(Text);
+    const TMap M = LoadFile(Text);
     if (!M.HasGrid()) {
       EXPECT_FALSE(Check.Ok) << Text << "\nthe game refuses a level without a grid";
       EXPECT_NE(Check.Message.find("cannot be played"), std::string::npos) << Check.Message;

@@ -223,7 +223,6 @@ TEST_F(MainLoop, WhatEachStateAdvances) {
 // The rules only report an entry; the game answers it: the exit taken within
 // the limit sets LevelComplete, shows the main menu and plays its sound.
 TEST_F(MainLoop, TheGameAnswersWhatAnEntryReports) {
-  test::TTempDir Dir;
   static std::vector<uint16_t> Heard;
   SoundOn = true;
   SoundObserver = [](uint16_t N) { Heard.push_back(N); };
@@ -233,8 +232,9 @@ TEST_F(MainLoop, TheGameAnswersWhatAnEntryReports) {
   } Cases[] = {{3, 3, true}, {3, 2, true}, {3, 4, false}, {0, 0, true}, {-1, 0, false}};
   for (const auto& C : Cases) {
     TMap M;
-    M.LoadFromFile(Dir.Write("level.txt", "t\nc\n" + std::to_string(C.Limit) +
-                                              "\n0\n2 3\n-\n   1P0  1.0  4E0\n   7W0  0.0  3D0\n"));
+    ASSERT_TRUE(M.ParseText("t\nc\n" + std::to_string(C.Limit) +
+                            "\n0\n2 3\n-\n   1P0  1.0  4E0\n   7W0  0.0  3D0\n")
+                    .Ok);
     M.VisitCount = C.Count;
     LevelComplete = false;
     MainMenu->Visible = false;

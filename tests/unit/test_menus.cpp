@@ -37,7 +37,7 @@ void RecordSound(uint16_t N) { Sounds.push_back(N); }
 
 // A level of two cells: the start and an exit one hop away.
 std::string LevelText(const std::string& Title) {
-  return Title + "\nA comment\n5\n0\n1 2\n-----\n   1P0  1E0\n";
+  return test::LevelText(5, {}, {"1P0 1E0"}, Title);
 }
 
 const char* MainText = "continue\nrestart\nchoose level\noptions\ncredits\nquit\n";
@@ -657,7 +657,7 @@ TEST_F(Menus, LevelEntryShowsTitleAndComment) {
   const TMapInfo* Info = LevelMenu->Elements[1]->Bound<TMapInfo>();
   ASSERT_NE(Info, nullptr);
   EXPECT_EQ(Info->Title, "Step");
-  EXPECT_EQ(Info->Comment, "A comment");
+  EXPECT_EQ(Info->Comment, "made for a test");
 }
 
 TEST_F(Menus, NextAndBackTurnThePagesOfSevenLevels) {

@@ -17,7 +17,6 @@
 #include "world/e_particles.h"
 
 using namespace quendal;
-using quendal::test::TTempDir;
 
 // Every allocation of the test program is counted, so that a test can show
 // that a stretch of play allocates nothing.
@@ -35,27 +34,6 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 #pragma GCC diagnostic pop
 
 namespace {
-
-// A level file: each row is a list of cells "hKa" (height, kind letter, area
-// digit) separated by blanks.
-std::string LevelText(int Limit, const std::vector<std::string>& Rows) {
-  std::ostringstream Out;
-  std::vector<std::vector<std::string>> Cells;
-  for (const std::string& Row : Rows) {
-    std::istringstream In(Row);
-    std::vector<std::string> Line;
-    for (std::string Cell; In >> Cell;) Line.push_back(Cell);
-    Cells.push_back(Line);
-  }
-  Out << "Test level\nfor the particles\n" << Limit << "\n0\n"
-      << Cells.size() << " " << Cells[0].size() << "\n-----\n";
-  for (const auto& Line : Cells) {
-    Out << "   ";
-    for (const std::string& Cell : Line) Out << Cell << "  ";
-    Out << "\n";
-  }
-  return Out.str();
-}
 
 // A grid of Rows x Cols plain cells of height 1 with an exit at each of the
 // given cells (row-major numbers).
@@ -78,7 +56,7 @@ class ParticlesTest : public ::testing::Test {
  protected:
   void Load(int Limit, const std::vector<std::string>& Rows) {
     Map = std::make_unique<TMap>();
-    Map->LoadFromFile(Dir.Write("level.txt", LevelText(Limit, Rows)));
+    ASSERT_TRUE(Map->ParseText(test::LevelText(Limit, {}, Rows)).Ok);
     ASSERT_TRUE(Map->HasGrid());
     Particles = std::make_unique<TParticlesEngine>(*Map);
   }
@@ -98,7 +76,6 @@ class ParticlesTest : public ::testing::Test {
     P.Rise = 0.03f;
     return P;
   }
-  TTempDir Dir;
 };
 
 }  // namespace

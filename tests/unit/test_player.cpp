@@ -25,7 +25,7 @@ class PlayerTest : public ::testing::Test {
  protected:
   // Starts a level written with LevelText; the piece has landed on its start.
   void Start(int32_t Limit, const std::vector<TArea>& Areas, const std::vector<std::string>& Rows) {
-    ASSERT_TRUE(Play.Start(Dir.Write("level.txt", LevelText(Limit, Areas, Rows))));
+    ASSERT_TRUE(Play.StartText(LevelText(Limit, Areas, Rows)));
   }
   THopResult Hop(THop D) { return Play.Hop(D); }
   std::vector<int32_t> Heights() const {
@@ -34,7 +34,6 @@ class PlayerTest : public ::testing::Test {
       for (const auto& C : Row) H.push_back(C.Height);
     return H;
   }
-  TTempDir Dir;
   THeadlessPlay Play;
 };
 

@@ -31,11 +31,10 @@ class Rules : public ::testing::Test {
     if (E.Won) Wins++;
     return E;
   }
-  // Loads a level written with LevelText from a real file.
+  // Reads a level written with LevelText.
   TMap Load(int32_t Limit, const std::vector<TArea>& Areas, const std::vector<std::string>& Rows) {
-    const std::string File = Dir.Write("level.txt", LevelText(Limit, Areas, Rows));
     TMap M;
-    M.LoadFromFile(File);
+    EXPECT_TRUE(M.ParseText(LevelText(Limit, Areas, Rows)).Ok);
     return M;
   }
   std::vector<int32_t> Heights(const TMap& M) {
@@ -44,7 +43,6 @@ class Rules : public ::testing::Test {
       for (const auto& C : Row) H.push_back(C.Height);
     return H;
   }
-  TTempDir Dir;
   std::vector<uint16_t> Heard;  // the sounds the entries asked for, in order
   int Wins = 0;                 // entries that won the level
 };

@@ -36,6 +36,14 @@ TMap LoadLevel(const std::string& File) {
   return M;
 }
 
+// The level of a level file's text, read as the game reads it.
+TMap LevelOf(const std::string& Text) {
+  TMap M;
+  const TLevelParse Parse = M.ParseText(Text);
+  EXPECT_TRUE(Parse.Ok) << Parse.Line << ": " << Parse.Message << "\n" << Text;
+  return M;
+}
+
 int32_t ReplayOnRules(const TMap& Level, const std::vector<THop>& Path, bool& Won);
 int32_t ExhaustiveBest(const TMap& Level);
 
@@ -105,9 +113,8 @@ TEST(Solver, KnownOptima) {
 }
 
 TEST(Solver, TheWorkedExampleOfTheLift) {
-  TTempDir Dir;
-  const TMap Level = LoadLevel(
-      Dir.Write("lift.txt", LevelText(5, {{0, 2, 0, 3}}, {"1P0 1R1 1.0 1.0", "1.0 1W0 0.0 3E0"})));
+  const TMap Level =
+      LevelOf(LevelText(5, {{0, 2, 0, 3}}, {"1P0 1R1 1.0 1.0", "1.0 1W0 0.0 3E0"}));
   const TSolution S = Solve(Level);
   EXPECT_EQ(S.Verdict, TVerdict::Won);
   EXPECT_EQ(S.Best, 3);
@@ -183,12 +190,11 @@ int32_t ReplayOnRules(const TMap& Level, const std::vector<THop>& Path, bool& Wo
 }
 
 TEST(Solver, AgreesWithAnExhaustiveSearchOnRandomLevels) {
-  TTempDir Dir;
   std::mt19937 Random(20261218);
   int Winnable = 0, TooLow = 0, Unreachable = 0;
   for (int i = 0; i < 6000; i++) {
     const std::string Text = RandomLevel(Random);
-    const TMap Level = LoadLevel(Dir.Write("random.txt", Text));
+    const TMap Level = LevelOf(Text);
     const TSolution S = Solve(Level);
     const int32_t Expected = ExhaustiveBest(Level);
     ASSERT_TRUE(S.BestProven) << Text;
@@ -212,15 +218,16 @@ TEST(Solver, AgreesWithAnExhaustiveSearchOnRandomLevels) {
   EXPECT_GT(Unreachable, 150);
 }
 
-// The row lines of a grid given cell by cell in reading order.
-std::vector<std::string> RowLines(const std::vector<std::string>& Cells, int Rows, int Cols) {
-  std::vector<std::string> Lines;
-  for (int r = 0; r < Rows; r++) {
-    std::string Line;
-    for (int c = 0; c < Cols; c++) Line += Cells[static_cast<size_t>(r * Cols + c)] + " ";
-    Lines.push_back(Line);
-  }
-  return Lines;
+// The text of a level whose grid is given cell by cell in reading order, in
+// the three-character groups of LevelDraft.
+std::string GridText(int32_t Limit, const std::vector<TArea>& Areas,
+                     const std::vector<std::string>& Cells, int Rows, int Cols) {
+  TDraft Draft = LevelDraft(Limit, Areas, {});
+  Draft.Rows = Rows;
+  Draft.Cols = Cols;
+  for (const std::string& C : Cells)
+    Draft.Cells.push_back(TDraftCell{C[0] - '0', C[1], C[2] - '0'});
+  return quendal::LevelText(Draft);
 }
 
 // Open rooms of up to 3 x 4 cells at height 1 with a raised exit that raise
@@ -245,17 +252,15 @@ std::string RandomRoom(std::mt19937& Random) {
     Areas.push_back(TArea{r, c, r + Pick(0, 2), c + Pick(0, 3)});
     Cells[At] = std::string("1") + Kinds[Pick(0, 4)] + std::to_string(k + 1);
   }
-  const std::vector<std::string> Lines = RowLines(Cells, Rows, Cols);
-  return LevelText(Pick(2, 9), Areas, Lines);
+  return GridText(Pick(2, 9), Areas, Cells, Rows, Cols);
 }
 
 TEST(Solver, AgreesWithAnExhaustiveSearchInOpenRooms) {
-  TTempDir Dir;
   std::mt19937 Random(917);
   int Won = 0, WithClear = 0;
   for (int i = 0; i < 1500; i++) {
     const std::string Text = RandomRoom(Random);
-    const TMap Level = LoadLevel(Dir.Write("room.txt", Text));
+    const TMap Level = LevelOf(Text);
     const TSolution S = Solve(Level);
     const int32_t Expected = ExhaustiveBest(Level);
     ASSERT_TRUE(S.BestProven) << Text;
@@ -295,17 +300,15 @@ std::string RandomBroomRoom(std::mt19937& Random) {
     Cells[static_cast<size_t>(Pick(1, Count - 2))] =
         std::string("1") + Kind + std::to_string(k + 1);
   }
-  const std::vector<std::string> Lines = RowLines(Cells, Rows, Cols);
-  return LevelText(Pick(0, 8), Areas, Lines);
+  return GridText(Pick(0, 8), Areas, Cells, Rows, Cols);
 }
 
 TEST(Solver, AgreesWithAnExhaustiveSearchWithSeveralClearCells) {
-  TTempDir Dir;
   std::mt19937 Random(31);
   int Won = 0, ManyClears = 0, Wiped = 0, Stopped = 0;
   for (int i = 0; i < 800; i++) {
     const std::string Text = RandomBroomRoom(Random);
-    const TMap Level = LoadLevel(Dir.Write("brooms.txt", Text));
+    const TMap Level = LevelOf(Text);
     const TSolution S = Solve(Level);
     const int32_t Expected = ExhaustiveBest(Level);
     ASSERT_TRUE(S.BestProven) << Text;
@@ -381,8 +384,7 @@ std::string RandomClearRoom(std::mt19937& Random) {
     Cells[static_cast<size_t>(Pick(1, Exit - 1))] =
         std::string("1") + (k < Clears ? 'C' : 'R') + std::to_string(k + 1);
   }
-  const std::vector<std::string> Lines = RowLines(Cells, Rows, Cols);
-  return LevelText(99, Areas, Lines);
+  return GridText(99, Areas, Cells, Rows, Cols);
 }
 
 // Once a win is in hand (the search plays its first state out to an exit
@@ -392,12 +394,11 @@ std::string RandomClearRoom(std::mt19937& Random) {
 // same rooms solved with and without that merging: the same best count,
 // each path replayed by the rules to it.
 TEST(Solver, MergingBehindClearCellsKeepsTheBestCount) {
-  TTempDir Dir;
   std::mt19937 Random(2026);
   int Fewer = 0;
   for (int i = 0; i < 600; i++) {
     const std::string Text = RandomClearRoom(Random);
-    const TMap Level = LoadLevel(Dir.Write("room.txt", Text));
+    const TMap Level = LevelOf(Text);
     TSolveOptions Merged, Plain;
     Plain.MergeBehindClears = false;
     const TSolution A = Solve(Level, Merged), B = Solve(Level, Plain);
@@ -418,7 +419,6 @@ TEST(Solver, MergingBehindClearCellsKeepsTheBestCount) {
 // plain list, the search must store the same states and find the same path,
 // and agree with the exhaustive search where it can run.
 TEST(Solver, TheTreeOfKeptSetsFindsWhatOnePlainListFinds) {
-  TTempDir Dir;
   auto Both = [](const TMap& Level, const std::string& Text) {
     TSolveOptions Tree, List;
     Tree.KeptListMax = 1;
@@ -434,7 +434,7 @@ TEST(Solver, TheTreeOfKeptSetsFindsWhatOnePlainListFinds) {
   int WithClear = 0;
   for (int i = 0; i < 400; i++) {
     const std::string Text = RandomRoom(Random);
-    const TMap Level = LoadLevel(Dir.Write("room.txt", Text));
+    const TMap Level = LevelOf(Text);
     const TSolution S = Both(Level, Text);
     ASSERT_TRUE(S.BestProven) << Text;
     ASSERT_EQ(S.Best, ExhaustiveBest(Level)) << Text;
@@ -446,7 +446,7 @@ TEST(Solver, TheTreeOfKeptSetsFindsWhatOnePlainListFinds) {
        {std::tuple{6, 4, TRoomExtra::None}, std::tuple{7, 2, TRoomExtra::Clear},
         std::tuple{7, 2, TRoomExtra::Lower}, std::tuple{6, 3, TRoomExtra::Clear}}) {
     const std::string Text = RoomText(Side, Raises, Extra);
-    const TSolution S = Both(LoadLevel(Dir.Write("room.txt", Text)), Text);
+    const TSolution S = Both(LevelOf(Text), Text);
     EXPECT_TRUE(S.BestProven) << Text;
     EXPECT_GT(S.States, 500u) << Text;
   }
@@ -454,10 +454,9 @@ TEST(Solver, TheTreeOfKeptSetsFindsWhatOnePlainListFinds) {
 
 // The generated benchmark rooms, small enough for the exhaustive search.
 TEST(Solver, AgreesWithAnExhaustiveSearchOnSmallBenchmarkRooms) {
-  TTempDir Dir;
   for (const TRoomExtra Extra : {TRoomExtra::None, TRoomExtra::Lower, TRoomExtra::Clear}) {
     const std::string Text = RoomText(4, 2, Extra);
-    const TMap Level = LoadLevel(Dir.Write("room.txt", Text));
+    const TMap Level = LevelOf(Text);
     const TSolution S = Solve(Level);
     ASSERT_TRUE(S.BestProven) << Text;
     EXPECT_EQ(S.Best, ExhaustiveBest(Level)) << Text;
@@ -468,12 +467,11 @@ TEST(Solver, AgreesWithAnExhaustiveSearchOnSmallBenchmarkRooms) {
 // -------------------------------------------------------------- the bound
 
 TEST(Solver, SaysWhenItStopsAtTheBound) {
-  TTempDir Dir;
   // An open field of 6 x 6 with the exit in the far corner: 10 visits.
   std::vector<std::string> Rows(6, "1.0 1.0 1.0 1.0 1.0 1.0");
   Rows[0] = "1P0 1.0 1.0 1.0 1.0 1.0";
   Rows[5] = "1.0 1.0 1.0 1.0 1.0 1E0";
-  const TMap Level = LoadLevel(Dir.Write("field.txt", LevelText(20, {}, Rows)));
+  const TMap Level = LevelOf(LevelText(20, {}, Rows));
   const TSolution Full = Solve(Level);
   ASSERT_EQ(Full.Verdict, TVerdict::Won);
   EXPECT_EQ(Full.Best, 10);
@@ -492,14 +490,13 @@ TEST(Solver, SaysWhenItStopsAtTheBound) {
 }
 
 TEST(Solver, AHugeGridStopsAtTheBoundOfWork) {
-  TTempDir Dir;
   // 120 x 120 open cells: every hop walks over 14400 cells.
   std::vector<std::string> Rows(120);
   for (auto& Row : Rows)
     for (int c = 0; c < 120; c++) Row += "1.0 ";
   Rows[0].replace(0, 3, "1P0");
   Rows[119].replace(Rows[119].size() - 4, 3, "1E0");
-  const TMap Level = LoadLevel(Dir.Write("huge.txt", LevelText(999, {}, Rows)));
+  const TMap Level = LevelOf(LevelText(999, {}, Rows));
   TSolveOptions Options;
   Options.MaxStates = 1000000;
   Options.WorkCellsPerState = 1;  // a budget of a million cells walked over
@@ -664,12 +661,11 @@ int32_t BroomRoomMinimum(int Side) { return 2 * Side - 4 - Side / 2; }
 // solver finds it at larger sizes, where the tree of the plan that fires the
 // clear cell knows that the cells of the near half landed on after it count.
 TEST(Solver, FindsTheBroomRoomsMinimumAtEverySize) {
-  TTempDir Dir;
-  const TMap Small = LoadLevel(Dir.Write("small.txt", RoomText(4, 2, TRoomExtra::Clear)));
+  const TMap Small = LevelOf(RoomText(4, 2, TRoomExtra::Clear));
   ASSERT_EQ(ExhaustiveBest(Small), BroomRoomMinimum(4));
   for (const int Side : {4, 7, 10, 14}) {
     const std::string Text = RoomText(Side, 2, TRoomExtra::Clear);
-    const TSolution S = Solve(LoadLevel(Dir.Write("room.txt", Text)));
+    const TSolution S = Solve(LevelOf(Text));
     ASSERT_TRUE(S.BestProven) << Text;
     EXPECT_EQ(S.Best, BroomRoomMinimum(Side)) << Text;
   }

@@ -356,7 +356,7 @@ int RunGenTool(const std::vector<std::string>& Args, std::ostream& Out, std::ost
   };
   int Status = GenAllFound;
   const int32_t Found = Propose(Request, [&](const TProposal& P, int32_t Number) {
-    const std::string Text = DraftText(P.Level);
+    const std::string Text = LevelText(P.Level);
     Out << "level " << Number << ": minimum " << Visits(P.Minimum) << ", proven with "
         << P.States << " states (layout " << P.Try << ")\n";
     Out << "path: " << (P.Path.empty() ? "(none)" : PathString(P.Path)) << "\n";

@@ -253,51 +253,10 @@ std::string Plural(int32_t N, const char* Word) { return std::to_string(N) + " "
 
 }  // namespace
 
-std::string DraftText(const TDraft& Draft) {
-  std::string Text = Draft.Title + "\n" + Draft.Hint + "\n" + std::to_string(Draft.Limit) + "\n" +
-                     std::to_string(Draft.Areas.size()) + "\n";
-  for (size_t k = 0; k < Draft.Areas.size(); k++) {
-    const TArea& A = Draft.Areas[k];
-    Text += std::to_string(k + 1) + " " + std::to_string(A.Row1) + " " + std::to_string(A.Col1) +
-            " " + std::to_string(A.Row2) + " " + std::to_string(A.Col2) + "\n";
-  }
-  Text += std::to_string(Draft.Rows) + " " + std::to_string(Draft.Cols) + "\n";
-  Text += std::string(static_cast<size_t>(5) * Draft.Cols + 1, '-') + "\n";
-  for (int32_t r = 0; r < Draft.Rows; r++) {
-    std::string Line = "   ";
-    for (int32_t c = 0; c < Draft.Cols; c++) {
-      const TDraftCell& C = Draft.At(r, c);
-      Line += static_cast<char>('0' + C.Height);
-      Line += C.Kind;
-      Line += static_cast<char>('0' + C.Area);
-      if (c + 1 < Draft.Cols) Line += "  ";
-    }
-    Text += Line + "\n";
-  }
-  return Text;
-}
 
-TMap DraftMap(const TDraft& Draft) {
-  TMap Built;
-  Built.RowHigh = Draft.Rows - 1;
-  Built.ColHigh = Draft.Cols - 1;
-  Built.VisitLimit = Draft.Limit;
-  Built.VisitCount = 0;
-  Built.Cells.assign(Draft.Rows, std::vector<TCell>(Draft.Cols));
-  for (int32_t r = 0; r < Draft.Rows; r++)
-    for (int32_t c = 0; c < Draft.Cols; c++) {
-      const TDraftCell& From = Draft.At(r, c);
-      TCell& C = Built.Cells[r][c];
-      C.Height = From.Height;
-      C.Position = MakeVector(static_cast<float>(r), static_cast<float>(c), 0);
-      C.Area = From.Area >= 1 && From.Area <= static_cast<int32_t>(Draft.Areas.size())
-                   ? Draft.Areas[From.Area - 1]
-                   : NoArea;
-      if (SetCellKind(C, From.Kind, r, c))
-        Built.PlayerPos = MakeVector(static_cast<float>(r), static_cast<float>(c), 0);
-    }
-  // The copy points its exits at its own cells.
-  TMap Level(Built);
+TMap ReadDraft(const TDraft& Draft) {
+  TMap Level;
+  Level.ParseText(LevelText(Draft));
   return Level;
 }
 
@@ -401,7 +360,7 @@ bool CheckLayout(const TDraft& Layout, uint64_t MaxStates, TProposal& Proposal,
   TSolveOptions Quick = Options;
   Quick.MaxStates = std::min<uint64_t>(Options.MaxStates, QuickSearchStates);
   Level.Limit = Level.Rows * Level.Cols;  // no count can be higher
-  const TSolution Guess = Solve(DraftMap(Level), Quick);
+  const TSolution Guess = Solve(ReadDraft(Level), Quick);
   if (Guess.Verdict == TVerdict::NoExitReachable ||
       (Guess.Verdict == TVerdict::LimitTooLow && Guess.VerdictProven))
     return false;
@@ -409,7 +368,7 @@ bool CheckLayout(const TDraft& Layout, uint64_t MaxStates, TProposal& Proposal,
   TSolution Proof;
   for (;;) {
     if (Cancel && Cancel->load()) return false;
-    Proof = Solve(DraftMap(Level), Rising);
+    Proof = Solve(ReadDraft(Level), Rising);
     if (Proof.Verdict == TVerdict::Won && Proof.BestProven) break;
     if (Proof.Verdict != TVerdict::LimitTooLow || !Proof.VerdictProven || Proof.HitBound ||
         Proof.LowerBound <= Level.Limit || Proof.LowerBound > Level.Rows * Level.Cols)
@@ -423,12 +382,12 @@ bool CheckLayout(const TDraft& Layout, uint64_t MaxStates, TProposal& Proposal,
   // change the minimum. Only whether each copy is won within the limit
   // matters there, not its best count above it. These checks come before
   // a second full search, which most layouts turned down here are spared.
-  for (const TNeed& Need : SpecialCellNeeds(DraftMap(Level), Minimum, Rising, true, Cancel))
+  for (const TNeed& Need : SpecialCellNeeds(ReadDraft(Level), Minimum, Rising, true, Cancel))
     if (!Need.Needed) return false;
   if (Cancel && Cancel->load()) return false;
   if (Again) {
     // The proof of the level as it is proposed, with its limit.
-    Proof = Solve(DraftMap(Level), Options);
+    Proof = Solve(ReadDraft(Level), Options);
     if (Proof.Verdict != TVerdict::Won || !Proof.BestProven || Proof.Best != Minimum) return false;
   }
   Proposal.Level = Level;
@@ -465,7 +424,7 @@ bool TryLayout(const TGenRequest& Request, uint64_t Try, TProposal& Proposal,
   if (Request.MinGreedyGap > 0 || Request.FitView) {
     TSolveOptions Options;
     Options.MaxStates = Request.MaxStates;
-    const TLevelMeasures M = MeasureLevel(DraftMap(Proposal.Level), Options);
+    const TLevelMeasures M = MeasureLevel(ReadDraft(Proposal.Level), Options);
     const int32_t Gap = M.GreedyGap();
     if (Gap >= 0 && Gap < Request.MinGreedyGap) return false;
     if (Request.FitView && !M.AllInViewAtStart) return false;

@@ -18,38 +18,16 @@
 
 #include "common/e_types.h"
 #include "solver.h"
+#include "world/e_level_text.h"  // TDraft
 #include "world/e_player.h"  // THop
 
 namespace quendal {
 
 class TMap;
 
-// One cell as the level file writes it.
-struct TDraftCell {
-  int32_t Height = 1;  // 0 to 9
-  char Kind = '.';     // 'P', '.', 'E', 'R', 'D', 'C' or 'W', as in the file
-  int32_t Area = 0;    // 1 to 9 names an area of the level; 0 for none
-};
-
-// A level as the generator builds it, one-to-one with its file.
-struct TDraft {
-  std::string Title;
-  std::string Hint;
-  int32_t Limit = 999;
-  int32_t Rows = 0, Cols = 0;
-  std::vector<TArea> Areas;       // area k is Areas[k - 1]
-  std::vector<TDraftCell> Cells;  // row by row
-
-  TDraftCell& At(int32_t Row, int32_t Col) { return Cells[Row * Cols + Col]; }
-  const TDraftCell& At(int32_t Row, int32_t Col) const { return Cells[Row * Cols + Col]; }
-};
-
-// The text of the level file, in the layout the campaign keeps (a line of
-// dashes, three blanks before each row, five characters a cell).
-std::string DraftText(const TDraft& Draft);
-
-// The level as the game's loader makes it from DraftText, without a file.
-TMap DraftMap(const TDraft& Draft);
+// The level as the game reads it from LevelText(Draft): the generator
+// solves exactly what it writes.
+TMap ReadDraft(const TDraft& Draft);
 
 // What the designer asks for.
 struct TGenRequest {
