@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <random>
 #include <regex>
@@ -189,35 +191,6 @@ int32_t ReplayOnRules(const TMap& Level, const std::vector<THop>& Path, bool& Wo
   return (Last.Won || Last.ExitShut) ? M.VisitCount : -1;
 }
 
-TEST(Solver, AgreesWithAnExhaustiveSearchOnRandomLevels) {
-  std::mt19937 Random(20261218);
-  int Winnable = 0, TooLow = 0, Unreachable = 0;
-  for (int i = 0; i < 6000; i++) {
-    const std::string Text = RandomLevel(Random);
-    const TMap Level = LevelOf(Text);
-    const TSolution S = Solve(Level);
-    const int32_t Expected = ExhaustiveBest(Level);
-    ASSERT_TRUE(S.BestProven) << Text;
-    ASSERT_EQ(S.Best, Expected) << Text;
-    if (Expected < 0) {
-      EXPECT_EQ(S.Verdict, TVerdict::NoExitReachable) << Text;
-      Unreachable++;
-      continue;
-    }
-    EXPECT_EQ(S.Verdict, Expected <= Level.VisitLimit ? TVerdict::Won : TVerdict::LimitTooLow)
-        << Text;
-    bool Won = false;
-    EXPECT_EQ(ReplayOnRules(Level, S.Path, Won), S.Best) << Text;
-    EXPECT_EQ(Won, S.Verdict == TVerdict::Won) << Text;
-    (S.Verdict == TVerdict::Won ? Winnable : TooLow)++;
-  }
-  // The sample must exercise every verdict to mean anything. It is large
-  // because the levels where the order of the search matters are rare.
-  EXPECT_GT(Winnable, 750);
-  EXPECT_GT(TooLow, 150);
-  EXPECT_GT(Unreachable, 150);
-}
-
 // The text of a level whose grid is given cell by cell in reading order, in
 // the three-character groups of LevelDraft.
 std::string GridText(int32_t Limit, const std::vector<TArea>& Areas,
@@ -255,26 +228,6 @@ std::string RandomRoom(std::mt19937& Random) {
   return GridText(Pick(2, 9), Areas, Cells, Rows, Cols);
 }
 
-TEST(Solver, AgreesWithAnExhaustiveSearchInOpenRooms) {
-  std::mt19937 Random(917);
-  int Won = 0, WithClear = 0;
-  for (int i = 0; i < 1500; i++) {
-    const std::string Text = RandomRoom(Random);
-    const TMap Level = LevelOf(Text);
-    const TSolution S = Solve(Level);
-    const int32_t Expected = ExhaustiveBest(Level);
-    ASSERT_TRUE(S.BestProven) << Text;
-    ASSERT_EQ(S.Best, Expected) << Text;
-    if (Expected < 0) continue;
-    bool Replayed = false;
-    EXPECT_EQ(ReplayOnRules(Level, S.Path, Replayed), S.Best) << Text;
-    Won += S.Verdict == TVerdict::Won;
-    WithClear += Text.find('C') != std::string::npos;
-  }
-  EXPECT_GT(Won, 500);
-  EXPECT_GT(WithClear, 300);
-}
-
 // Rooms of up to 3 x 5 cells with two to four clear cells whose areas
 // overlap, raise and lower cells beside them and two exits: the bound that
 // follows which clear cells still fire and in what order counts each cell
@@ -301,64 +254,6 @@ std::string RandomBroomRoom(std::mt19937& Random) {
         std::string("1") + Kind + std::to_string(k + 1);
   }
   return GridText(Pick(0, 8), Areas, Cells, Rows, Cols);
-}
-
-TEST(Solver, AgreesWithAnExhaustiveSearchWithSeveralClearCells) {
-  std::mt19937 Random(31);
-  int Won = 0, ManyClears = 0, Wiped = 0, Stopped = 0;
-  for (int i = 0; i < 800; i++) {
-    const std::string Text = RandomBroomRoom(Random);
-    const TMap Level = LevelOf(Text);
-    const TSolution S = Solve(Level);
-    const int32_t Expected = ExhaustiveBest(Level);
-    ASSERT_TRUE(S.BestProven) << Text;
-    ASSERT_EQ(S.Best, Expected) << Text;
-    if (Expected < 0) continue;
-    bool Replayed = false;
-    EXPECT_EQ(ReplayOnRules(Level, S.Path, Replayed), S.Best) << Text;
-    Won += S.Verdict == TVerdict::Won;
-    // Stopped early at more and more work, the search says the lowest bound
-    // of the states still open, one of which lies on a best path: a bound
-    // above the true minimum shows there, even where the order of the search
-    // would hide it in the final answer.
-    for (uint64_t Work = 1; Work < 100000; Work += Work / 4 + 1) {
-      TSolveOptions Options;
-      Options.MaxStates = Work;
-      Options.WorkCellsPerState = 1;
-      const TSolution Part = Solve(Level, Options);
-      if (!Part.HitBound) break;
-      ASSERT_LE(Part.LowerBound, Expected) << Text << "work " << Work;
-      Stopped++;
-    }
-    // The cases that matter: a path that fires clear cells and ends with
-    // fewer visits than the cells it landed on.
-    int Clears = 0, Landed = 0;
-    for (const auto& Row : Level.Cells)
-      for (const TCell& C : Row) Clears += C.Kind == ckClear;
-    {
-      TMap M = Level;
-      TGridPoint P = StartCell(M);
-      M.MarkVisited(P.Row, P.Col);
-      M.TriggerCell(P.Row, P.Col);
-      std::set<int32_t> Cells{P.Row * 16 + P.Col};
-      for (const THop H : S.Path) {
-        int32_t dRow, dCol;
-        HopStep(H, dRow, dCol);
-        const THopPlan Plan = PlanHop(M, P.Row, P.Col, dRow, dCol);
-        P = MakeGridPoint(Plan.Row, Plan.Col);
-        M.MarkVisited(P.Row, P.Col);
-        M.TriggerCell(P.Row, P.Col);
-        if (M.Cell(P.Row, P.Col).Kind == ckPlain) Cells.insert(P.Row * 16 + P.Col);
-      }
-      Landed = static_cast<int>(Cells.size());
-    }
-    ManyClears += Clears >= 3;
-    Wiped += Landed > S.Best;
-  }
-  EXPECT_GT(Won, 400);
-  EXPECT_GT(ManyClears, 150);
-  EXPECT_GT(Wiped, 150);
-  EXPECT_GT(Stopped, 10000);
 }
 
 // Rooms of 5 x 5 to 6 x 7 at height 1 with a raised exit, a raise cell or
@@ -416,53 +311,285 @@ TEST(Solver, MergingBehindClearCellsKeepsTheBestCount) {
 // branches when it asks for a subset or for the supersets of a new state; a
 // branch wrongly skipped keeps a needless state or drops a needed one. With
 // branches of one set (every question goes down the tree) and with one
-// plain list, the search must store the same states and find the same path,
-// and agree with the exhaustive search where it can run.
+// plain list, the search must store the same states and find the same path:
+// on small rooms against the exhaustive search (the agreement table below),
+// and here on rooms large enough for long lists of sets per arrangement.
+TSolveOptions KeptTree() {
+  TSolveOptions Tree;
+  Tree.KeptListMax = 1;
+  return Tree;
+}
+TSolveOptions KeptList() {
+  TSolveOptions List;
+  List.KeptListMax = std::numeric_limits<size_t>::max();
+  return List;
+}
+
 TEST(Solver, TheTreeOfKeptSetsFindsWhatOnePlainListFinds) {
-  auto Both = [](const TMap& Level, const std::string& Text) {
-    TSolveOptions Tree, List;
-    Tree.KeptListMax = 1;
-    List.KeptListMax = std::numeric_limits<size_t>::max();
-    const TSolution A = Solve(Level, Tree), B = Solve(Level, List);
-    EXPECT_EQ(A.BestProven, B.BestProven) << Text;
-    EXPECT_EQ(A.Best, B.Best) << Text;
-    EXPECT_EQ(A.States, B.States) << Text;
-    EXPECT_EQ(A.Path, B.Path) << Text;
-    return A;
-  };
-  std::mt19937 Random(4111);
-  int WithClear = 0;
-  for (int i = 0; i < 400; i++) {
-    const std::string Text = RandomRoom(Random);
-    const TMap Level = LevelOf(Text);
-    const TSolution S = Both(Level, Text);
-    ASSERT_TRUE(S.BestProven) << Text;
-    ASSERT_EQ(S.Best, ExhaustiveBest(Level)) << Text;
-    WithClear += Text.find('C') != std::string::npos;
-  }
-  EXPECT_GT(WithClear, 80);
-  // Rooms large enough for long lists of sets per arrangement.
   for (const auto& [Side, Raises, Extra] :
        {std::tuple{6, 4, TRoomExtra::None}, std::tuple{7, 2, TRoomExtra::Clear},
         std::tuple{7, 2, TRoomExtra::Lower}, std::tuple{6, 3, TRoomExtra::Clear}}) {
     const std::string Text = RoomText(Side, Raises, Extra);
-    const TSolution S = Both(LevelOf(Text), Text);
-    EXPECT_TRUE(S.BestProven) << Text;
-    EXPECT_GT(S.States, 500u) << Text;
+    const TMap Level = LevelOf(Text);
+    const TSolution A = Solve(Level, KeptTree()), B = Solve(Level, KeptList());
+    EXPECT_TRUE(A.BestProven) << Text;
+    EXPECT_EQ(A.BestProven, B.BestProven) << Text;
+    EXPECT_EQ(A.Best, B.Best) << Text;
+    EXPECT_EQ(A.States, B.States) << Text;
+    EXPECT_EQ(A.Path, B.Path) << Text;
+    EXPECT_GT(A.States, 500u) << Text;
   }
 }
 
-// The generated benchmark rooms, small enough for the exhaustive search.
-TEST(Solver, AgreesWithAnExhaustiveSearchOnSmallBenchmarkRooms) {
-  for (const TRoomExtra Extra : {TRoomExtra::None, TRoomExtra::Lower, TRoomExtra::Clear}) {
-    const std::string Text = RoomText(4, 2, Extra);
-    const TMap Level = LevelOf(Text);
-    const TSolution S = Solve(Level);
-    ASSERT_TRUE(S.BestProven) << Text;
-    EXPECT_EQ(S.Best, ExhaustiveBest(Level)) << Text;
-    EXPECT_EQ(S.Verdict, TVerdict::Won) << Text;
+// Rooms of 7 x 7, 8 x 8, 8 x 9 and 9 x 8 cells, a maze of corridors between
+// walls carved depth-first (a tree: loops make the exhaustive search's
+// states explode), floors of height 1 and 2, a raised exit and now and then
+// a second one, and two to four raise, lower and clear cells with areas
+// anywhere: the size where the exhaustive search still proves a level in
+// well under a second. Raise and lower cells there
+// open and shut the way on (the bound's gates), clear cells wipe stretches
+// of corridor already walked (the two layers of the bound's tree), and the
+// grids of more than 64 cells take several words of the grid's bit sets.
+std::string RandomMazeRoom(std::mt19937& Random) {
+  auto Pick = [&Random](int Low, int High) {
+    return std::uniform_int_distribution<int>(Low, High)(Random);
+  };
+  const int Sizes[][2] = {{7, 7}, {8, 8}, {8, 9}, {9, 8}};
+  const auto [Rows, Cols] = Sizes[Pick(0, 3)];
+  const int Count = Rows * Cols;
+  std::vector<std::string> Cells(static_cast<size_t>(Count), "1W0");
+  auto Carve = [&](int At) {
+    Cells[static_cast<size_t>(At)] = std::string(1, "1112"[Pick(0, 3)]) + ".0";
+  };
+  // The maze joins the cells of even row and column.
+  std::vector<uint8_t> Joined(static_cast<size_t>(Count), 0);
+  std::vector<int> Stack{0};
+  Joined[0] = 1;
+  Carve(0);
+  while (!Stack.empty()) {
+    const int At = Stack.back(), r = At / Cols, c = At % Cols;
+    const int Dr[] = {0, 2, 0, -2}, Dc[] = {2, 0, -2, 0};
+    std::vector<int> Ways;
+    for (int d = 0; d < 4; d++) {
+      const int nr = r + Dr[d], nc = c + Dc[d];
+      if (nr >= 0 && nr < Rows && nc >= 0 && nc < Cols && !Joined[nr * Cols + nc])
+        Ways.push_back(d);
+    }
+    if (Ways.empty()) {
+      Stack.pop_back();
+      continue;
+    }
+    const int d = Ways[Pick(0, static_cast<int>(Ways.size()) - 1)];
+    const int Next = (r + Dr[d]) * Cols + c + Dc[d];
+    Carve((r + Dr[d] / 2) * Cols + c + Dc[d] / 2);
+    Carve(Next);
+    Joined[Next] = 1;
+    Stack.push_back(Next);
   }
+  std::vector<int> Floor;
+  for (int i = 1; i < Count; i++)
+    if (Cells[i][1] == '.') Floor.push_back(i);
+  auto AnyFloor = [&]() { return Floor[Pick(0, static_cast<int>(Floor.size()) - 1)]; };
+  Cells[0] = "1P0";
+  const int Exit = Floor.back();
+  Cells[Exit] = std::to_string(Pick(1, 3)) + "E0";
+  std::vector<TArea> Areas;
+  // Now and then the exit stands two above the floor before it, and a raise
+  // cell somewhere lifts that floor: the exit is gated by the raise.
+  const int Before = Exit - 1 >= 0 && Cells[Exit - 1][1] == '.' ? Exit - 1 : Exit - Cols;
+  if (Pick(0, 1) && Before > 0 && Cells[Before][1] == '.') {
+    Cells[Exit] = std::to_string(Cells[Before][0] - '0' + 2) + "E0";
+    Areas.push_back(TArea{Before / Cols, Before % Cols, Before / Cols, Before % Cols});
+    const int At = AnyFloor();
+    if (At != Exit && At != Before) Cells[At] = "1R" + std::to_string(Areas.size());
+  }
+  if (Pick(0, 1)) Cells[AnyFloor()] = std::to_string(Pick(1, 3)) + "E0";
+  for (int k = Pick(2, 4); k > 0; k--) {
+    const int r = Pick(0, Rows - 1), c = Pick(0, Cols - 1);
+    Areas.push_back(TArea{r, c, r + Pick(0, 2), c + Pick(0, 3)});
+    const int At = AnyFloor();
+    if (Cells[At][1] != 'E')
+      Cells[At] = std::string("1") + "RRDCC"[Pick(0, 4)] + std::to_string(Areas.size());
+  }
+  return GridText(Pick(10, 30), Areas, Cells, Rows, Cols);
 }
+
+// The generated benchmark rooms small enough for the exhaustive search, in
+// turn.
+std::string SmallBenchmarkRoom(std::mt19937&, int Index) {
+  const TRoomExtra Extras[] = {TRoomExtra::None, TRoomExtra::Lower, TRoomExtra::Clear};
+  return RoomText(4, 2, Extras[Index % 3]);
+}
+
+// What a sample of levels showed: each case asks that its sample exercised
+// what it is there for, or its agreement means little.
+struct TTally {
+  int Won = 0, TooLow = 0, Unreachable = 0;  // the verdicts
+  int WithClear = 0;   // levels with a clear cell
+  int ManyClears = 0;  // levels with three clear cells or more
+  int Gated = 0;       // best paths that fire a raise or a lower cell
+  int Wiped = 0;       // best paths ending with fewer visits than the plain cells they land on
+  int Wide = 0;        // grids of more than 64 cells
+  int Stopped = 0;     // searches stopped early whose bound was held to the minimum
+};
+
+struct TAgreement {
+  const char* Name;
+  std::function<std::string(std::mt19937&, int Index)> Make;  // the text of level Index
+  uint32_t Seed;
+  int Levels;
+  // The options each level is solved with; every answer must be the
+  // exhaustive search's.
+  std::vector<TSolveOptions> Variants = {TSolveOptions{}};
+  // The variants must also store the same states and find the same path.
+  bool SameSearch = false;
+  // Also stop the first variant at more and more work: the search then says
+  // the lowest bound of the states still open, one of which lies on a best
+  // path, so a bound above the true minimum shows there even where the
+  // order of the search would hide it in the final answer.
+  bool StopEarly = false;
+  TTally Least;  // the sample must show at least this much
+};
+
+std::ostream& operator<<(std::ostream& Out, const TAgreement& Case) { return Out << Case.Name; }
+
+template <std::string (*Make)(std::mt19937&)>
+std::string Drawn(std::mt19937& Random, int) {
+  return Make(Random);
+}
+
+TSolveOptions NoMerging() {
+  TSolveOptions Plain;
+  Plain.MergeBehindClears = false;
+  return Plain;
+}
+
+const TAgreement Agreements[] = {
+    // Up to 4 x 4, every kind, heights 0 to 3: every verdict. It is large
+    // because the levels where the order of the search matters are rare.
+    {"random levels", Drawn<RandomLevel>, 20261218, 6000, {TSolveOptions{}}, false, false,
+     {.Won = 751, .TooLow = 151, .Unreachable = 151}},
+    {"open rooms", Drawn<RandomRoom>, 917, 1500, {TSolveOptions{}}, false, false,
+     {.Won = 501, .WithClear = 301}},
+    {"open rooms, kept sets in a tree and in a list", Drawn<RandomRoom>, 4111, 400,
+     {KeptTree(), KeptList()}, true, false, {.WithClear = 81}},
+    {"open rooms, with and without merging behind clear cells", Drawn<RandomRoom>, 2027, 400,
+     {TSolveOptions{}, NoMerging()}, false, false, {.WithClear = 81}},
+    {"rooms of several clear cells", Drawn<RandomBroomRoom>, 31, 800, {TSolveOptions{}}, false,
+     true, {.Won = 401, .ManyClears = 151, .Wiped = 151, .Stopped = 10001}},
+    {"mazes of 7 x 7 to 9 x 8", Drawn<RandomMazeRoom>, 7, 300, {TSolveOptions{}, NoMerging()},
+     false, true, {.Won = 90, .TooLow = 25, .Unreachable = 50, .WithClear = 150, .Gated = 70,
+                   .Wiped = 12, .Wide = 110, .Stopped = 5000}},
+    {"small benchmark rooms", SmallBenchmarkRoom, 0, 3, {TSolveOptions{}}, false, false,
+     {.Won = 3, .WithClear = 1}},
+};
+
+// Plays Path on a copy of Level by the rules: how many plain cells it
+// landed on, and whether it fired a raise or a lower cell.
+void WalkPath(const TMap& Level, const std::vector<THop>& Path, int& Landed, bool& Gated) {
+  TMap M = Level;
+  TGridPoint P = StartCell(M);
+  M.MarkVisited(P.Row, P.Col);
+  M.TriggerCell(P.Row, P.Col);
+  std::set<std::pair<int32_t, int32_t>> Cells{{P.Row, P.Col}};
+  Gated = false;
+  for (const THop H : Path) {
+    int32_t dRow, dCol;
+    HopStep(H, dRow, dCol);
+    const THopPlan Plan = PlanHop(M, P.Row, P.Col, dRow, dCol);
+    P = MakeGridPoint(Plan.Row, Plan.Col);
+    const TCell& C = M.Cell(P.Row, P.Col);
+    Gated = Gated || (!C.Triggered && (C.Kind == ckRaise || C.Kind == ckLower));
+    M.MarkVisited(P.Row, P.Col);
+    M.TriggerCell(P.Row, P.Col);
+    if (C.Kind == ckPlain) Cells.insert({P.Row, P.Col});
+  }
+  Landed = static_cast<int>(Cells.size());
+}
+
+class Agreement : public ::testing::TestWithParam<TAgreement> {};
+
+// The solver's answer on each level of the sample is the exhaustive
+// search's: the lowest count any path enters an exit with, the verdict
+// that follows from it and the limit, and a path that the rules replay to
+// that count.
+TEST_P(Agreement, WithTheExhaustiveSearch) {
+  const TAgreement& Case = GetParam();
+  std::mt19937 Random(Case.Seed);
+  TTally Got;
+  for (int i = 0; i < Case.Levels; i++) {
+    const std::string Text = Case.Make(Random, i);
+    const TMap Level = LevelOf(Text);
+    const int32_t Expected = ExhaustiveBest(Level);
+    std::vector<TSolution> Answers;
+    for (const TSolveOptions& Options : Case.Variants) {
+      const TSolution S = Solve(Level, Options);
+      ASSERT_TRUE(S.BestProven) << Text;
+      ASSERT_EQ(S.Best, Expected) << Text;
+      if (Expected < 0) {
+        EXPECT_EQ(S.Verdict, TVerdict::NoExitReachable) << Text;
+      } else {
+        EXPECT_EQ(S.Verdict, Expected <= Level.VisitLimit ? TVerdict::Won : TVerdict::LimitTooLow)
+            << Text;
+        bool Won = false;
+        EXPECT_EQ(ReplayOnRules(Level, S.Path, Won), S.Best) << Text;
+        EXPECT_EQ(Won, S.Verdict == TVerdict::Won) << Text;
+      }
+      if (Case.SameSearch && !Answers.empty()) {
+        EXPECT_EQ(S.States, Answers[0].States) << Text;
+        EXPECT_EQ(S.Path, Answers[0].Path) << Text;
+      }
+      Answers.push_back(S);
+    }
+    const TSolution& S = Answers[0];
+    if (Case.StopEarly && Expected >= 0)
+      for (uint64_t Work = 1; Work < 100000; Work += Work / 4 + 1) {
+        TSolveOptions Options = Case.Variants[0];
+        Options.MaxStates = Work;
+        Options.WorkCellsPerState = 1;
+        const TSolution Part = Solve(Level, Options);
+        if (!Part.HitBound) break;
+        ASSERT_LE(Part.LowerBound, Expected) << Text << "work " << Work;
+        Got.Stopped++;
+      }
+
+    int Clears = 0;
+    for (const auto& Row : Level.Cells)
+      for (const TCell& C : Row) Clears += C.Kind == ckClear;
+    Got.WithClear += Clears >= 1;
+    Got.ManyClears += Clears >= 3;
+    Got.Wide += (Level.RowHigh + 1) * (Level.ColHigh + 1) > 64;
+    if (Expected < 0) {
+      Got.Unreachable++;
+      continue;
+    }
+    (S.Verdict == TVerdict::Won ? Got.Won : Got.TooLow)++;
+    int Landed = 0;
+    bool Gated = false;
+    WalkPath(Level, S.Path, Landed, Gated);
+    Got.Wiped += Landed > S.Best;
+    Got.Gated += Gated;
+  }
+  const TTally& Want = Case.Least;
+  EXPECT_GE(Got.Won, Want.Won);
+  EXPECT_GE(Got.TooLow, Want.TooLow);
+  EXPECT_GE(Got.Unreachable, Want.Unreachable);
+  EXPECT_GE(Got.WithClear, Want.WithClear);
+  EXPECT_GE(Got.ManyClears, Want.ManyClears);
+  EXPECT_GE(Got.Gated, Want.Gated);
+  EXPECT_GE(Got.Wiped, Want.Wiped);
+  EXPECT_GE(Got.Wide, Want.Wide);
+  EXPECT_GE(Got.Stopped, Want.Stopped);
+  std::printf("%s: %d won, %d too low, %d unreachable, %d with clear, %d many clears, "
+              "%d gated, %d wiped, %d wide, %d stopped\n",
+              Case.Name, Got.Won, Got.TooLow, Got.Unreachable, Got.WithClear, Got.ManyClears,
+              Got.Gated, Got.Wiped, Got.Wide, Got.Stopped);
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, Agreement, ::testing::ValuesIn(Agreements),
+                         [](const ::testing::TestParamInfo<TAgreement>& Info) {
+                           return CaseName(Info.param.Name, Info.index);
+                         });
 
 // -------------------------------------------------------------- the bound
 
