@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages of scripts/packages.txt that are missing.
-# Usage: deps.sh [play]  -- with "play", only the part that builds and runs
-# the game (the lines before [tests]); without it, every package.
+# Usage: deps.sh [play|windows]  -- with "play", only the part that builds
+# and runs the game (the lines before [tests]); with "windows", that part and
+# the one after [windows] (the Windows cross-build); without it, every
+# package.
 # When another apt or dpkg holds the package manager's locks, waits for it,
 # at most QUENDAL_LOCK_WAIT seconds (default 600), instead of failing.
 set -euo pipefail
@@ -9,8 +11,10 @@ here=$(cd "$(dirname "$0")" && pwd)
 list=${QUENDAL_PACKAGES:-$here/packages.txt}
 case "${1:-all}" in
   play) part='/^\[tests\]/ { exit } { print }' ;;
+  windows) part='/^\[/ { keep = ($0 == "[windows]") } !/^\[/ && (!seen || keep) { print }
+                /^\[/ { seen = 1 }' ;;
   all) part='{ print }' ;;
-  *) echo "usage: deps.sh [play]" >&2; exit 2 ;;
+  *) echo "usage: deps.sh [play|windows]" >&2; exit 2 ;;
 esac
 mapfile -t wanted < <(awk "$part" "$list" | sed -e 's/#.*//' -e 's/[[:space:]]//g' |
   grep -v -E '^(\[.*\])?$')

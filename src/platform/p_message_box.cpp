@@ -29,10 +29,15 @@ void ExitOnEndOfSession(int ExitCode) {
   EndOfSessionCode = ExitCode;
   // Replaces SDL's own handlers, which only queue a quit event that nothing
   // reads while the box is up.
+#if defined(_WIN32)
+  // Windows has no sigaction and no hang-up signal.
+  for (const int Signal : {SIGTERM, SIGINT}) std::signal(Signal, EndSession);
+#else
   struct sigaction Action = {};
   Action.sa_handler = EndSession;
   sigemptyset(&Action.sa_mask);
   for (const int Signal : {SIGTERM, SIGHUP, SIGINT}) sigaction(Signal, &Action, nullptr);
+#endif
 }
 
 void ShowErrorBox(const std::string& Caption, const std::string& Text) {

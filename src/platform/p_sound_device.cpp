@@ -427,6 +427,8 @@ bool PDirectSound3DBuffer::SetPosition(float X, float Y, float Z, uint32_t Apply
 
 void UseLoopbackSoundOutput(uint32_t Rate) { LoopbackRate = Rate; }
 
+bool SoundOutputCanBeRead() { return true; }
+
 bool RenderSoundOutput(float* Out, uint32_t Frames) {
   auto State = NewestLoopback.lock();
   if (!State) return false;

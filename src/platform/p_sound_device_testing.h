@@ -16,5 +16,8 @@ void UseLoopbackSoundOutput(uint32_t Rate);
 // Mixes the next Frames stereo frames (two floats each) of the newest
 // loopback device into Out. False when no loopback device is open.
 bool RenderSoundOutput(float* Out, uint32_t Frames);
+// Whether RenderSoundOutput can read what the device plays: with OpenAL
+// Soft's loopback device, yes; DirectSound plays only into the sound card.
+bool SoundOutputCanBeRead();
 
 }  // namespace quendal

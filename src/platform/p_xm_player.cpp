@@ -1,23 +1,18 @@
-// p_xm_player.cpp -- the music player on libxmp and OpenAL Soft. Playing
-// opens an output device of its own and starts a thread that keeps a short
-// queue of OpenAL buffers filled from xmp_play_buffer. The thread uses only
-// the player's own objects: the libxmp context (left alone by the main thread
-// while the thread runs), its OpenAL context (current for that thread only)
-// and a few atomic counters.
+// p_xm_player.cpp -- the music player on libxmp. Playing opens a stream
+// output of its own (p_sound_output.h) and starts a thread that keeps it fed
+// from xmp_play_buffer. The thread uses only the player's own objects: the
+// libxmp context (left alone by the main thread while the thread runs), its
+// output and a few atomic counters.
 #include "platform/p_xm_player.h"
 
 #include "platform/p_files.h"
-#include "platform/p_openal_device.h"
+#include "platform/p_sound_output.h"
 #include "platform/p_xm_player_testing.h"
 
-#include <AL/al.h>
-#include <AL/alc.h>
-#include <AL/alext.h>
 #include <xmp.h>
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <thread>
 
@@ -33,8 +28,7 @@ struct TPlayer {
   xmp_context Xmp = nullptr;
   bool SongLoaded = false;
   int32_t Loads = 0, Plays = 0, Stops = 0, Frees = 0;
-  ALCdevice* Device = nullptr;
-  ALCcontext* Context = nullptr;
+  IStreamOutput Output;
   std::thread Thread;
   std::atomic<bool> StopRequested{false};
   std::atomic<uint64_t> BlocksMixed{0};
@@ -48,10 +42,7 @@ struct TPlayer {
     StopRequested = true;
     Thread.join();
     xmp_end_player(Xmp);
-    alcDestroyContext(Context);
-    alcCloseDevice(Device);
-    Context = nullptr;
-    Device = nullptr;
+    Output.reset();
   }
 
   ~TPlayer() {
@@ -71,50 +62,6 @@ void MixBlock(int16_t* Block) {
   xmp_get_frame_info(Player.Xmp, &Info);
   if (Player.BlocksMixed.fetch_add(1) == 0) Player.FirstBlockTime = Info.time;
   Player.SongTime = Info.time;
-}
-
-// The output thread: keeps the source's queue full until asked to stop.
-void Stream(ALCcontext* Context) {
-  auto SetThreadContext = reinterpret_cast<PFNALCSETTHREADCONTEXTPROC>(
-      alcGetProcAddress(nullptr, "alcSetThreadContext"));
-  if (!SetThreadContext || !SetThreadContext(Context)) return;
-  ALuint Source = 0, Buffers[QueueLength] = {};
-  alGetError();
-  alGenSources(1, &Source);
-  alGenBuffers(QueueLength, Buffers);
-  if (alGetError() == AL_NO_ERROR) {
-    alSourcei(Source, AL_SOURCE_RELATIVE, AL_TRUE);
-    // The song's own stereo goes straight to the speakers, never virtualised.
-    if (alIsExtensionPresent("AL_SOFT_direct_channels"))
-      alSourcei(Source, AL_DIRECT_CHANNELS_SOFT, AL_TRUE);
-    int16_t Block[BlockFrames * 2];
-    for (ALuint Buffer : Buffers) {
-      MixBlock(Block);
-      alBufferData(Buffer, AL_FORMAT_STEREO16, Block, sizeof Block, OutputRate);
-    }
-    alSourceQueueBuffers(Source, QueueLength, Buffers);
-    alSourcePlay(Source);
-    while (!Player.StopRequested) {
-      ALint Processed = 0;
-      alGetSourcei(Source, AL_BUFFERS_PROCESSED, &Processed);
-      for (; Processed > 0; Processed--) {
-        ALuint Buffer = 0;
-        alSourceUnqueueBuffers(Source, 1, &Buffer);
-        MixBlock(Block);
-        alBufferData(Buffer, AL_FORMAT_STEREO16, Block, sizeof Block, OutputRate);
-        alSourceQueueBuffers(Source, 1, &Buffer);
-      }
-      ALint State = AL_PLAYING;
-      alGetSourcei(Source, AL_SOURCE_STATE, &State);
-      if (State != AL_PLAYING) alSourcePlay(Source);  // ran dry: go on
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    alSourceStop(Source);
-    alSourcei(Source, AL_BUFFER, 0);
-  }
-  alDeleteSources(1, &Source);
-  alDeleteBuffers(QueueLength, Buffers);
-  SetThreadContext(nullptr);
 }
 
 }  // namespace
@@ -147,21 +94,19 @@ bool LoadSong(const std::string& FileName) {
 void PlaySong() {
   Player.Plays++;
   if (!Player.SongLoaded || Player.Thread.joinable()) return;
-  Player.Device = OpenDefaultDevice();
-  if (!Player.Device) return;
-  Player.Context = alcCreateContext(Player.Device, nullptr);
-  if (!Player.Context || xmp_start_player(Player.Xmp, OutputRate, 0) != 0) {
-    if (Player.Context) alcDestroyContext(Player.Context);
-    alcCloseDevice(Player.Device);
-    Player.Context = nullptr;
-    Player.Device = nullptr;
+  Player.Output = OpenStreamOutput(OutputRate);
+  if (!Player.Output) return;
+  if (xmp_start_player(Player.Xmp, OutputRate, 0) != 0) {
+    Player.Output.reset();
     return;
   }
   Player.StopRequested = false;
   Player.BlocksMixed = 0;
   Player.FirstBlockTime = -1;
   Player.SongTime = -1;
-  Player.Thread = std::thread(Stream, Player.Context);
+  Player.Thread = std::thread([] {
+    RunStreamOutput(*Player.Output, BlockFrames, QueueLength, MixBlock, Player.StopRequested);
+  });
 }
 
 void StopSong() {

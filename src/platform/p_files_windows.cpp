@@ -1,0 +1,84 @@
+// p_files_windows.cpp -- the file seam on Windows. Every path the game hands
+// over is UTF-8 and is opened through the wide-character calls, so that a
+// game folder such as C:\Spiele\Rätsel works whatever the system's code page.
+#include "platform/p_files.h"
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+namespace quendal {
+
+namespace {
+
+std::wstring Wide(const std::string& Utf8) {
+  if (Utf8.empty()) return {};
+  const int Size = MultiByteToWideChar(CP_UTF8, 0, Utf8.data(), static_cast<int>(Utf8.size()),
+                                       nullptr, 0);
+  std::wstring Out(static_cast<size_t>(Size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, Utf8.data(), static_cast<int>(Utf8.size()), Out.data(), Size);
+  return Out;
+}
+
+}  // namespace
+
+std::FILE* OpenRegularFile(const std::string& FileName) {
+  const std::wstring Name = Wide(FileName);
+  if (Name.empty()) {
+    errno = ENOENT;
+    return nullptr;
+  }
+  const DWORD Attributes = GetFileAttributesW(Name.c_str());
+  if (Attributes != INVALID_FILE_ATTRIBUTES && (Attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    errno = EISDIR;
+    return nullptr;
+  }
+  std::FILE* File = _wfopen(Name.c_str(), L"rb");
+  if (!File) return nullptr;
+  // A device name (NUL, CON, COM1) opens as a character device.
+  struct _stat64 Status;
+  if (_fstat64(_fileno(File), &Status) != 0 || (Status.st_mode & _S_IFMT) != _S_IFREG) {
+    std::fclose(File);
+    errno = ENXIO;
+    return nullptr;
+  }
+  return File;
+}
+
+std::FILE* CreateNewFile(const std::string& FileName) {
+  const std::wstring Name = Wide(FileName);
+  if (_wunlink(Name.c_str()) != 0 && errno != ENOENT) return nullptr;
+  const int Fd = _wopen(Name.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                        _S_IREAD | _S_IWRITE);
+  if (Fd < 0) return nullptr;
+  if (std::FILE* File = _fdopen(Fd, "wb")) return File;
+  const int Error = errno;
+  _close(Fd);
+  errno = Error;
+  return nullptr;
+}
+
+bool FlushToDisk(std::FILE* File) {
+  if (std::fflush(File) != 0) return false;
+  return _commit(_fileno(File)) == 0;
+}
+
+bool FolderIdentity(const std::string& Path, TFolderIdentity& Identity) {
+  const HANDLE Handle =
+      CreateFileW(Wide(Path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (Handle == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION Info;
+  const bool Ok = GetFileInformationByHandle(Handle, &Info) &&
+                  (Info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+  CloseHandle(Handle);
+  if (!Ok) return false;
+  Identity.Device = Info.dwVolumeSerialNumber;
+  Identity.Inode = (static_cast<uint64_t>(Info.nFileIndexHigh) << 32) | Info.nFileIndexLow;
+  return true;
+}
+
+}  // namespace quendal
