@@ -29,6 +29,24 @@ set_target_properties(PkgConfig::OPENAL PROPERTIES INTERFACE_LINK_LIBRARIES "dso
 add_compile_definitions(_WIN32_WINNT=0x0A00 WINVER=0x0A00 NOMINMAX WIN32_LEAN_AND_MEAN
   "APIENTRY=__stdcall" "WINGDIAPI=__declspec(dllimport)" "CALLBACK=__stdcall")
 
+# Every program's standard streams and default file mode are binary, as on
+# Linux: a line the tools print or write ends in LF alone (the game's own
+# files are opened in binary anyway).
+add_link_options(/usr/${QUENDAL_MINGW}/lib/binmode.o)
+
+# The unit tests: GoogleTest built from Debian's sources with the same
+# compiler, found by the tests' own find_package through an empty package
+# file. Their executables run under Wine, one by one (tests/windows/), so
+# ctest never needs to list their tests at build time.
+if(QUENDAL_TESTS)
+  set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  file(WRITE ${CMAKE_BINARY_DIR}/gtest-package/GTestConfig.cmake "# Made by cmake/windows.cmake\n")
+  set(GTest_DIR ${CMAKE_BINARY_DIR}/gtest-package CACHE PATH "" FORCE)
+  set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
+endif()
+
 # The programs, once the top folder has made them: the game is a window
 # program (no console) with the icon, a version and the UTF-8 manifest; the
 # level designer's tools are console programs with the manifest.
@@ -56,5 +74,21 @@ function(quendal_windows_programs)
   foreach(tool quendal-solve quendal-gen)
     target_sources(${tool} PRIVATE ${CMAKE_BINARY_DIR}/windows/tool.rc)
   endforeach()
+  # Every headless unit test (tests/unit/), for tests/windows/unit_tests.sh,
+  # but two whose cases stand on POSIX calls (FIFOs and devices in a data
+  # file's place; a save killed, cut short or on a full mounted file system).
+  if(QUENDAL_TESTS)
+    get_property(tests DIRECTORY ${CMAKE_SOURCE_DIR}/tests PROPERTY BUILDSYSTEM_TARGETS)
+    set(unit "")
+    foreach(test ${tests})
+      if(EXISTS ${CMAKE_SOURCE_DIR}/tests/unit/${test}.cpp AND NOT test MATCHES "^test_(special_files|options)$")
+        list(APPEND unit ${test})
+        target_sources(${test} PRIVATE ${CMAKE_BINARY_DIR}/windows/tool.rc)
+      endif()
+    endforeach()
+    add_custom_target(quendal_windows_unit_tests DEPENDS ${unit})
+    string(REPLACE ";" "\n" unit "${unit}")
+    file(WRITE ${CMAKE_BINARY_DIR}/windows/unit_tests.txt "${unit}\n")
+  endif()
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL quendal_windows_programs)

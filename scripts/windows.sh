@@ -102,6 +102,8 @@ cmake -S "$top" -B "$game" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYP
 targets=(quendal quendal-solve quendal-gen)
 [ "$with_tests" = ON ] && targets+=(quendal_windows_unit_tests)
 cmake --build "$game" -j"$jobs" --target "${targets[@]}"
+# The tests find the DLLs beside them, as the game does.
+[ "$with_tests" = ON ] && cp "$prefix/bin/SDL2.dll" "$prefix/bin/libxmp.dll" "$game/tests/"
 
 # The release: the programs, the DLLs they load, the data folders.
 stage="$out/stage/quendal"

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <fstream>
+#include <list>
 #include <random>
+#include <regex>
 #include <sstream>
 
 #include <unistd.h>
@@ -77,6 +80,42 @@ TDraft LevelDraft(int32_t Limit, const std::vector<TArea>& Areas,
 std::string LevelText(int32_t Limit, const std::vector<TArea>& Areas,
                       const std::vector<std::string>& Rows, const std::string& Title) {
   return quendal::LevelText(LevelDraft(Limit, Areas, Rows, Title));
+}
+
+void SetEnv(const std::string& Name, const std::string& Value, bool Replace) {
+  if (!Replace && std::getenv(Name.c_str())) return;
+  // putenv keeps the string itself: each one lives to the end of the run.
+  static std::list<std::string>* Kept = new std::list<std::string>;
+  Kept->push_back(Name + "=" + Value);
+  putenv(Kept->back().data());
+}
+
+namespace {
+class TStderrMatcher : public ::testing::MatcherInterface<const std::string&> {
+ public:
+  explicit TStderrMatcher(std::string P) : Pattern(std::move(P)) {}
+  bool MatchAndExplain(const std::string& Text, ::testing::MatchResultListener*) const override {
+    return std::regex_search(Text, std::regex(Pattern));
+  }
+  void DescribeTo(std::ostream* Out) const override { *Out << "matches /" << Pattern << "/"; }
+
+ private:
+  std::string Pattern;
+};
+}  // namespace
+
+::testing::Matcher<const std::string&> StderrMatches(const std::string& Pattern) {
+  return ::testing::MakeMatcher(new TStderrMatcher(Pattern));
+}
+
+bool CanMakeLinks() {
+  static const bool Can = [] {
+    TTempDir Dir;
+    std::error_code Error;
+    std::filesystem::create_symlink(Dir.Path() / "target", Dir.Path() / "link", Error);
+    return !Error;
+  }();
+  return Can;
 }
 
 std::filesystem::path RunDir() { return QUENDAL_RUN_DIR; }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "common/e_types.h"
 #include "world/e_level_text.h"
 
@@ -48,6 +50,19 @@ std::string LevelText(int32_t Limit, const std::vector<TArea>& Areas,
 // Text with every character other than a letter or a digit turned into '_',
 // then '_' and the case's Index, which keeps names unique.
 std::string CaseName(const std::string& Text, size_t Index);
+
+// Sets the environment variable Name to Value; with Replace false, only when
+// it is not set yet. The same on every system (Windows has no setenv).
+void SetEnv(const std::string& Name, const std::string& Value, bool Replace = true);
+
+// A death test's check of the whole standard error with std::regex, the
+// same on every system: GoogleTest's own expressions on Windows know no
+// brackets or braces.
+::testing::Matcher<const std::string&> StderrMatches(const std::string& Pattern);
+
+// Whether this system lets the tests make symbolic links (Windows, and Wine,
+// may not); the tests of links are skipped where it does not.
+bool CanMakeLinks();
 
 // The generated run folder of this build.
 std::filesystem::path RunDir();

@@ -98,7 +98,7 @@ TEST_P(MalformedNumbers, StopTheProgramWithError106) {
         R.ReadInt();
         R.ReadInt();
       },
-      ::testing::ExitedWithCode(106), "^Runtime error 106 at [0-9A-F]{8}\n$");
+      ::testing::ExitedWithCode(106), test::StderrMatches("^Runtime error 106 at [0-9A-F]{8}\n$"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MalformedNumbers,
@@ -134,14 +134,14 @@ TEST(BinaryReaderDeathTest, AReadPastTheEndIsError100) {
         R.Read(Block, 4);
         R.Read(Block, 4);
       },
-      ::testing::ExitedWithCode(100), "^Runtime error 100 at [0-9A-F]{8}\n$");
+      ::testing::ExitedWithCode(100), test::StderrMatches("^Runtime error 100 at [0-9A-F]{8}\n$"));
 }
 
 TEST(FileDeathTest, AFileThatCannotBeOpenedReportsTheSystemError) {
   test::TTempDir Dir;
   const std::string Missing = (Dir.Path() / "missing.txt").string();
   EXPECT_EXIT({ TTextReader R(Missing); }, ::testing::ExitedWithCode(2),
-              "^Runtime error   2 at [0-9A-F]{8}\n$");
+              test::StderrMatches("^Runtime error   2 at [0-9A-F]{8}\n$"));
   const std::string NoFolder = (Dir.Path() / "no/such/folder.opt").string();
   EXPECT_EXIT({ TTextWriter W(NoFolder); }, ::testing::ExitedWithCode(2),
               "Runtime error   2 at ");

@@ -47,6 +47,7 @@ TEST(GameData, TheReportNamesTheFolderAndHowToStart) {
 
 // A run folder reached through links, as the player's folder is made.
 TEST(GameData, LinkedDataCount) {
+  if (!quendal::test::CanMakeLinks()) GTEST_SKIP() << "this system makes no symbolic links";
   TTempDir Dir;
   fs::create_directory(Dir.Path() / "run");
   fs::create_directory_symlink(RunDir() / "menus", Dir.Path() / "run/menus");

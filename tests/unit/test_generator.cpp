@@ -14,7 +14,13 @@
 #include <fstream>
 #include <sstream>
 
+// The command's exit status is read the POSIX way; where the system has no
+// such status (Windows), the tool's exit codes are checked by the script
+// that runs the Windows tools (tests/windows/).
+#if __has_include(<sys/wait.h>)
 #include <sys/wait.h>
+#define QUENDAL_WAIT_STATUS 1
+#endif
 
 #include "gen_tool.h"
 #include "generator.h"
@@ -409,6 +415,7 @@ TEST(GenTool, MalformedArgumentsAreRefusedWithAMessage) {
 }
 
 TEST(GenTool, FilesThatExistAreRefusedUnlessReplacingIsAsked) {
+  if (!test::CanMakeLinks()) GTEST_SKIP() << "this system makes no symbolic links";
   TTempDir Dir;
   const fs::path Folder = Dir.Path() / "out";
   fs::create_directories(Folder);
@@ -518,6 +525,9 @@ TEST(GenTool, CheckSaysWhichSpecialCellsAFinishedLevelNeeds) {
 }
 
 TEST(GenTool, TheCommandExitsWithItsStatus) {
+#if !defined(QUENDAL_WAIT_STATUS)
+  GTEST_SKIP() << "no POSIX exit status here";
+#else
   const auto Tool = fs::path(QUENDAL_BINARY_DIR) / "tools/quendal-gen";
   ASSERT_TRUE(fs::exists(Tool)) << "build the quendal-gen target first";
   TTempDir Dir;
@@ -534,6 +544,7 @@ TEST(GenTool, TheCommandExitsWithItsStatus) {
   EXPECT_EQ(Run("6x6 --seed 3 --out \"" + Dir.Path().string() + "\""), GenCannotWrite);
   EXPECT_EQ(Run("6x6 --raise many"), GenBadArguments);
   EXPECT_EQ(Run("6x6 --max-states 1 --tries 2"), GenFewerFound);
+#endif
 }
 
 }  // namespace

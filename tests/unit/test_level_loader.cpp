@@ -324,7 +324,7 @@ TEST(LevelLoaderDeathTest, AWordThatIsNotANumberIsRuntimeError106) {
         TMap M;
         M.LoadFromFile(Name);
       },
-      ::testing::ExitedWithCode(106), "^Runtime error 106 at [0-9A-F]{8}\n$");
+      ::testing::ExitedWithCode(106), test::StderrMatches("^Runtime error 106 at [0-9A-F]{8}\n$"));
 }
 
 TEST(LevelLoaderDeathTest, AMalformedRowCountIsRuntimeError106) {
@@ -375,7 +375,7 @@ TEST(LevelParseDeathTest, WhatTheReportingReadRefusesTheLoaderStopsOn) {
     EXPECT_NE(Parse.Message.find(C.Says), std::string::npos) << Parse.Message;
     EXPECT_EXIT(
         {
-          setenv("SDL_VIDEODRIVER", "dummy", 1);  // the report, without a box to click
+          test::SetEnv("SDL_VIDEODRIVER", "dummy");  // the report, without a box to click
           LoadFile(C.Text);
         },
         ::testing::ExitedWithCode(ErrorInvalidNumber), "Runtime error 106")

@@ -159,6 +159,7 @@ TEST(MapList, UnreadableFileTitledByItsNameWithoutTheLastFourCharacters) {
 }
 
 TEST(MapList, EntryThatCannotBeOpenedStillListedWithDefaultTitle) {
+  if (!test::CanMakeLinks()) GTEST_SKIP() << "this system makes no symbolic links";
   test::TTempDir Dir;
   Dir.Write("maps/a.txt", "A\nfirst\n");
   Dir.Write("maps/c.txt", "C\nthird\n");
@@ -176,6 +177,7 @@ TEST(MapList, EntryThatCannotBeOpenedStillListedWithDefaultTitle) {
 }
 
 TEST(MapList, FolderLinkedInsideItselfIsWalkedOnce) {
+  if (!test::CanMakeLinks()) GTEST_SKIP() << "this system makes no symbolic links";
   test::TTempDir Dir;
   Dir.Write("maps/a.txt", "A\n");
   std::filesystem::create_directory_symlink(Dir.Path() / "maps", Dir.Path() / "maps/loop");
@@ -191,6 +193,7 @@ TEST(MapList, FolderLinkedInsideItselfIsWalkedOnce) {
 // (read-only, outside maps). The linked levels are listed where the link's
 // name sorts, under the link's name; the player's own files around them.
 TEST(MapList, PlayersFolderListsTheLinkedCampaignAmongTheirOwnLevels) {
+  if (!test::CanMakeLinks()) GTEST_SKIP() << "this system makes no symbolic links";
   test::TTempDir Dir;
   Dir.Write("shared/maps/01-first/a.txt", "First A\n");
   Dir.Write("shared/maps/01-first/b.txt", "First B\n");
@@ -216,6 +219,7 @@ TEST(MapList, PlayersFolderListsTheLinkedCampaignAmongTheirOwnLevels) {
 }
 
 TEST(MapList, AFolderReachedByManyLinksIsWalkedOnce) {
+  if (!test::CanMakeLinks()) GTEST_SKIP() << "this system makes no symbolic links";
   // A chain of folders each holding two links to the next (a "diamond"):
   // every real folder is walked once, at the first place it is met, so the
   // list holds each level once instead of 2 ^ depth times.
@@ -263,6 +267,7 @@ TEST(MapList, TheWalkStopsFarBelowAnyChapter) {
 }
 
 TEST(MapList, ALinkNeverLeadsOutOfTheMapsFolderIntoOneThatHoldsIt) {
+  if (!test::CanMakeLinks()) GTEST_SKIP() << "this system makes no symbolic links";
   // The run folder: a link in maps to its parent, and one to the folder
   // above that, would list the menus and options as levels, and the maps
   // folder again. A link to a folder elsewhere (the shipped campaign, from

@@ -418,6 +418,7 @@ TEST_F(Menus, AfterAWinContinueDoesNothingRestartStartsAfreshLevelsOpenOnPageOne
 }
 
 TEST_F(Menus, LevelThatCannotBeOpenedLeavesEverythingAsItWas) {
+  if (!test::CanMakeLinks()) GTEST_SKIP() << "this system makes no symbolic links";
   std::filesystem::create_symlink(Dir.Path() / "nowhere.txt", Dir.Path() / "maps/c-gone.txt");
   Highlight(2);
   Choose();

@@ -171,6 +171,7 @@ TEST_F(OptionsTest, AFifoInTheFilesPlaceNeitherBlocksLoadingNorSaving) {
 }
 
 TEST_F(OptionsTest, ALinkIsSavedThroughToTheFileItNames) {
+  if (!test::CanMakeLinks()) GTEST_SKIP() << "this system makes no symbolic links";
   // Options kept elsewhere through a link stay there; the link stays a link.
   Dir.Write("kept/options.opt", "1\r\n0\r\n0\r\n0\r\n");
   std::filesystem::create_symlink("kept/options.opt", "options.opt");
@@ -259,7 +260,7 @@ TEST_F(OptionsDeathTest, AFullFileSystemIsError101AndKeepsTheOldFile) {
         StartUp();
         SaveOptions();
       },
-      ::testing::ExitedWithCode(101), "^Runtime error 101 at [0-9A-F]{8}\n$");
+      ::testing::ExitedWithCode(101), test::StderrMatches("^Runtime error 101 at [0-9A-F]{8}\n$"));
   EXPECT_EQ(ReadBytes("options.opt"), Old);
   EXPECT_FALSE(std::filesystem::exists("options.opt.new"));
   std::filesystem::current_path(Dir.Path());
@@ -269,7 +270,7 @@ TEST_F(OptionsDeathTest, AFirstWordThatIsNotANumberIsError106) {
   Dir.Write("options.opt", "800x600\r\n1\r\n1\r\n1\r\n");
   StartUp();
   EXPECT_EXIT(LoadOptions(), ::testing::ExitedWithCode(106),
-              "^Runtime error 106 at [0-9A-F]{8}\n$");
+              test::StderrMatches("^Runtime error 106 at [0-9A-F]{8}\n$"));
 }
 
 TEST_F(OptionsDeathTest, AFileThatCannotBeWrittenIsTheSystemsError) {
@@ -277,7 +278,7 @@ TEST_F(OptionsDeathTest, AFileThatCannotBeWrittenIsTheSystemsError) {
   std::filesystem::create_directory(Dir.Path() / "options.opt");
   StartUp();
   char Expected[64];
-  std::snprintf(Expected, sizeof Expected, "^Runtime error %3d at [0-9A-F]{8}\n$", EISDIR);
+  std::snprintf(Expected, sizeof Expected, test::StderrMatches("^Runtime error %3d at [0-9A-F]{8}\n$"), EISDIR);
   EXPECT_EXIT(SaveOptions(), ::testing::ExitedWithCode(EISDIR), Expected);
 }
 

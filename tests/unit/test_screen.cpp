@@ -13,6 +13,8 @@
 #include "platform/p_window_testing.h"
 #include "shell/e_system.h"
 
+#include "test_support.h"
+
 using namespace quendal;
 
 namespace {
@@ -21,7 +23,7 @@ namespace {
 // which the game uses only when it is asked for by name.
 void UseOffscreenWithoutDisplay() {
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    test::SetEnv("SDL_VIDEODRIVER", "offscreen", false);
 }
 
 TDisplayTableEntry Mode(int32_t W, int32_t H, int32_t Bits, bool Passes = true,

@@ -16,7 +16,13 @@
 #include <sstream>
 #include <tuple>
 
+// The command's exit status is read the POSIX way; where the system has no
+// such status (Windows), the tool's exit codes are checked by the script
+// that runs the Windows tools (tests/windows/).
+#if __has_include(<sys/wait.h>)
 #include <sys/wait.h>
+#define QUENDAL_WAIT_STATUS 1
+#endif
 
 #include "common/e_files.h"
 #include "headless_play.h"
@@ -883,6 +889,9 @@ TEST(SolveTool, ControlCharactersInTitlesAndInputArePrintedEscaped) {
 }
 
 TEST(SolveTool, TheCommandExitsWithItsStatus) {
+#if !defined(QUENDAL_WAIT_STATUS)
+  GTEST_SKIP() << "no POSIX exit status here";
+#else
   const auto Tool = std::filesystem::path(QUENDAL_BINARY_DIR) / "tools/quendal-solve";
   ASSERT_TRUE(std::filesystem::exists(Tool)) << "build the quendal-solve target first";
   TTempDir Dir;
@@ -905,6 +914,7 @@ TEST(SolveTool, TheCommandExitsWithItsStatus) {
   EXPECT_EQ(Run("--max-states\" \"8\" \"" + Field), 3);
   const std::string Room = Dir.Write("room.txt", RoomText(14, 4, TRoomExtra::None));
   EXPECT_EQ(Run("--seconds\" \"0.3\" \"" + Room), 4);
+#endif
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ using namespace quendal;
 
 namespace {
 
-const bool NullOutput = (setenv("ALSOFT_DRIVERS", "null", 1), true);
+const bool NullOutput = (test::SetEnv("ALSOFT_DRIVERS", "null"), true);
 
 std::vector<uint16_t> Requested;  // what the observer saw
 void Record(uint16_t N) { Requested.push_back(N); }
@@ -55,6 +55,9 @@ class SoundTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { UseLoopbackSoundOutput(44100); }
   void SetUp() override {
+    // What these cases check is heard in the device's output, which only
+    // OpenAL Soft's loopback device lets a test read.
+    if (!SoundOutputCanBeRead()) GTEST_SKIP() << "this sound device's output cannot be read back";
     ASSERT_TRUE(NullOutput);
     std::filesystem::copy(test::RunDir() / "sounds", Dir.Path() / "sounds",
                           std::filesystem::copy_options::recursive);

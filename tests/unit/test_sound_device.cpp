@@ -36,7 +36,12 @@ TWaveFormat Pcm(uint16_t Channels, uint16_t Bits) {
 class SoundDeviceTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { UseLoopbackSoundOutput(Rate); }
-  void SetUp() override { ASSERT_TRUE(DirectSoundCreate(Device)); }
+  void SetUp() override {
+    // What these cases check is heard in the device's output, which only
+    // OpenAL Soft's loopback device lets a test read.
+    if (!SoundOutputCanBeRead()) GTEST_SKIP() << "this sound device's output cannot be read back";
+    ASSERT_TRUE(DirectSoundCreate(Device));
+  }
 
   // A 16-bit mono buffer of Frames frames filled with a square wave of
   // amplitude Level (0..32767); Level 0 leaves it silent.

@@ -81,7 +81,12 @@ float Peak(const std::vector<float>& Samples) {
 class SoundEngineTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { UseLoopbackSoundOutput(Rate); }
-  void SetUp() override { ASSERT_TRUE(Engine.Initialize()); }
+  void SetUp() override {
+    // What these cases check is heard in the device's output, which only
+    // OpenAL Soft's loopback device lets a test read.
+    if (!SoundOutputCanBeRead()) GTEST_SKIP() << "this sound device's output cannot be read back";
+    ASSERT_TRUE(Engine.Initialize());
+  }
 
   // Writes a WAV file into the test folder; returns its path.
   std::string Wave(const std::string& Name, const std::string& Data, TWaveHeader H = {}) {
@@ -379,7 +384,7 @@ TEST(SoundEngineDeathTest, AFileShorterThanItsDataSizeIsRuntimeError100) {
         Engine.Initialize();
         Engine.LoadSample(File);
       },
-      ::testing::ExitedWithCode(100), "Runtime error 100 at [0-9A-F]{8}");
+      ::testing::ExitedWithCode(100), test::StderrMatches("Runtime error 100 at [0-9A-F]{8}"));
 }
 
 }  // namespace

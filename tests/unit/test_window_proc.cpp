@@ -28,7 +28,7 @@ namespace {
 // which the game uses only when it is asked for by name.
 void UseOffscreenWithoutDisplay() {
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    test::SetEnv("SDL_VIDEODRIVER", "offscreen", false);
 }
 
 intptr_t At(uint32_t X, uint32_t Y) { return static_cast<intptr_t>(X | (Y << 16)); }

@@ -22,7 +22,7 @@ namespace {
 
 // The player's own output goes to OpenAL Soft's null device: it plays in
 // real time without a sound card. Set before OpenAL first starts.
-const bool NullOutput = (setenv("ALSOFT_DRIVERS", "null", 1), true);
+const bool NullOutput = (test::SetEnv("ALSOFT_DRIVERS", "null"), true);
 
 std::string MusicFile() { return (test::RunDir() / "sounds" / "music.xm").string(); }
 

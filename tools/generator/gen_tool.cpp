@@ -11,7 +11,7 @@
 #include <system_error>
 
 #include "generator.h"
-#include "solve_tool.h"  // EscapedForTerminal
+#include "solve_tool.h"  // EscapedForTerminal, EscapedFileName
 #include "solver.h"
 #include "world/e_map.h"
 
@@ -97,7 +97,7 @@ bool WriteNew(const fs::path& Path, const std::string& Text, bool Replace, std::
     std::error_code Error;
     fs::remove(Target, Error);
   }
-  std::FILE* File = std::fopen(Target.string().c_str(), "wx");
+  std::FILE* File = std::fopen(Target.string().c_str(), "wbx");
   if (!File) {
     std::error_code Error;
     Problem = fs::symlink_status(Target, Error).type() != fs::file_type::not_found
@@ -154,11 +154,11 @@ int CheckFile(const std::string& File, const TSolveOptions& Options, std::ostrea
   TMap Level;
   const TLevelParse Parse = Level.ParseFile(File);
   if (!Parse.Ok) {
-    Err << EscapedForTerminal(LevelFaultText(File, Parse)) << "\n";
+    Err << EscapedFileName(File) << EscapedForTerminal(LevelFaultText(File, Parse).substr(File.size())) << "\n";
     return GenBadArguments;
   }
   ReportLayoutWarnings(File, false, Err);
-  Out << EscapedForTerminal(File) << ": \"" << EscapedForTerminal(Parse.Title) << "\"\n";
+  Out << EscapedFileName(File) << ": \"" << EscapedForTerminal(Parse.Title) << "\"\n";
   const TSolution S = Solve(Level, Options);
   Out << "  limit " << Level.VisitLimit << "; ";
   if (S.Verdict != TVerdict::Won || !S.BestProven) {
@@ -298,12 +298,12 @@ int RunGenTool(const std::vector<std::string>& Args, std::ostream& Out, std::ost
     std::error_code Error;
     if (!fs::is_directory(Where, Error)) {
       if (fs::exists(fs::symlink_status(Where, Error))) {
-        Err << EscapedForTerminal(Folder) << ": error: not a folder\n";
+        Err << EscapedFileName(Folder) << ": error: not a folder\n";
         return GenCannotWrite;
       }
       fs::create_directories(Where, Error);
       if (Error) {
-        Err << EscapedForTerminal(Folder) << ": error: the folder cannot be made\n";
+        Err << EscapedFileName(Folder) << ": error: the folder cannot be made\n";
         return GenCannotWrite;
       }
     }
@@ -311,7 +311,7 @@ int RunGenTool(const std::vector<std::string>& Args, std::ostream& Out, std::ost
       for (int n = 1; n <= Request.Count; n++) {
         const fs::path File = Where / DraftFileName(Request.Seed, n, Request.Count);
         if (fs::symlink_status(File, Error).type() != fs::file_type::not_found) {
-          Err << EscapedForTerminal(File.string())
+          Err << EscapedFileName(File.string())
               << ": error: the file exists (--force replaces it)\n";
           return GenCannotWrite;
         }
@@ -365,11 +365,11 @@ int RunGenTool(const std::vector<std::string>& Args, std::ostream& Out, std::ost
       std::string Why;
       if (!WriteNew(File, Text, Force, Why)) {
         const std::lock_guard<std::mutex> Hold(ProgressLock);  // the ticker writes there too
-        Err << "\n" << EscapedForTerminal(File.string()) << ": error: " << Why << "\n";
+        Err << "\n" << EscapedFileName(File.string()) << ": error: " << Why << "\n";
         Status = GenCannotWrite;
         return false;
       }
-      Out << "file: " << EscapedForTerminal(File.string()) << "\n";
+      Out << "file: " << EscapedFileName(File.string()) << "\n";
     }
     Out << Text << "\n";
     Out.flush();

@@ -75,7 +75,7 @@ bool CollectFiles(const std::string& Arg, std::vector<std::string>& Files, std::
     return true;
   }
   if (!fs::is_directory(Path, Error)) {
-    Err << EscapedForTerminal(Arg) << ": error: no such file or folder\n";
+    Err << EscapedFileName(Arg) << ": error: no such file or folder\n";
     return false;
   }
   std::vector<std::string> Found;
@@ -86,7 +86,7 @@ bool CollectFiles(const std::string& Arg, std::vector<std::string>& Files, std::
       Path, fs::directory_options::skip_permission_denied | fs::directory_options::follow_directory_symlink,
       Error);
   if (Error) {
-    Err << EscapedForTerminal(Arg) << ": error: the folder cannot be read\n";
+    Err << EscapedFileName(Arg) << ": error: the folder cannot be read\n";
     return false;
   }
   std::set<fs::path> Walked{fs::canonical(Path, Error)};
@@ -107,7 +107,7 @@ bool CollectFiles(const std::string& Arg, std::vector<std::string>& Files, std::
   });
   Files.insert(Files.end(), Found.begin(), Found.end());
   if (Error) {
-    Err << EscapedForTerminal(Arg) << ": error: the folder cannot be read completely\n";
+    Err << EscapedFileName(Arg) << ": error: the folder cannot be read completely\n";
     return false;
   }
   return true;
@@ -130,7 +130,7 @@ int SolveFile(const std::string& File, const TSolveOptions& Options, bool Strict
   TMap Level;
   const TLevelParse Check = Level.ParseFile(File);
   if (!Check.Ok) {
-    Err << EscapedForTerminal(LevelFaultText(File, Check)) << "\n";
+    Err << EscapedFileName(File) << EscapedForTerminal(LevelFaultText(File, Check).substr(File.size())) << "\n";
     return SolveBadInput;
   }
   if (ReportLayoutWarnings(File, Strict, Err) > 0 && Strict) return SolveStrictWarning;
@@ -144,7 +144,7 @@ int SolveFile(const std::string& File, const TSolveOptions& Options, bool Strict
 
 int ReportSolution(const std::string& File, const std::string& Title, const TMap& Level,
                    const TSolution& S, std::ostream& Out) {
-  Out << EscapedForTerminal(File) << ": \"" << EscapedForTerminal(Title) << "\"\n";
+  Out << EscapedFileName(File) << ": \"" << EscapedForTerminal(Title) << "\"\n";
   Out << "  limit " << Level.VisitLimit << "; ";
   if (S.OutOfTime && S.Verdict != TVerdict::LimitTooLow) {
     // Only the lowest count is still open; say what the time found.
@@ -202,6 +202,15 @@ int ReportSolution(const std::string& File, const std::string& Title, const TMap
 
 }  // namespace
 
+std::string EscapedFileName(const std::string& Name) {
+  if (fs::path::preferred_separator != '\\') return EscapedForTerminal(Name);
+  std::string Out;
+  size_t Start = 0;
+  for (size_t End; (End = Name.find('\\', Start)) != std::string::npos; Start = End + 1)
+    Out += EscapedForTerminal(Name.substr(Start, End - Start)) + '\\';
+  return Out + EscapedForTerminal(Name.substr(Start));
+}
+
 std::string EscapedForTerminal(const std::string& Text) {
   static const char Hex[] = "0123456789ABCDEF";
   std::string Out;
@@ -230,7 +239,7 @@ std::string EscapedForTerminal(const std::string& Text) {
 size_t ReportLayoutWarnings(const std::string& File, bool Strict, std::ostream& Err) {
   const std::vector<TLayoutWarning> Warnings = CheckLevelLayout(File);
   for (const TLayoutWarning& W : Warnings)
-    Err << EscapedForTerminal(File) << ":" << W.Line << (Strict ? ": error: " : ": warning: ")
+    Err << EscapedFileName(File) << ":" << W.Line << (Strict ? ": error: " : ": warning: ")
         << EscapedForTerminal(W.Message) << "\n";
   return Warnings.size();
 }

@@ -24,6 +24,10 @@ inline constexpr int SolveStrictWarning = 5;  // with --strict: a level file's l
 // (with DEL, the C1 controls in UTF-8, and the backslash itself) as \xNN
 // escapes, so that no title or name can drive the terminal.
 std::string EscapedForTerminal(const std::string& Text);
+// A file name as it is printed: the same escapes, but where the system joins
+// paths with a backslash (Windows, where no name holds one) those are left
+// as they are, so that the path reads as the system writes it.
+std::string EscapedFileName(const std::string& Name);
 
 // Writes the layout warnings of the level file File to Err, one line each,
 // "FILE:LINE: warning: WHAT" ("error" instead when Strict). Returns how many.

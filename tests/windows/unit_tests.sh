@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The unit tests cross-built for Windows (scripts/windows.sh tests), run
+# under Wine one executable at a time, each with all its tests: every one
+# must pass. Usage: unit_tests.sh WINDOWS_BUILD_DIR (build-windows/game).
+set -euo pipefail
+game=$(cd "${1:?usage: unit_tests.sh WINDOWS_BUILD_DIR}" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../e2e/x_server.sh"
+. "$here/wine_env.sh"
+trap 'wine_stop; [ -n "${QUENDAL_KEEP_LOGS:-}" ] && cp "$work"/*.log "$QUENDAL_KEEP_LOGS"/; cleanup' EXIT
+list="$game/windows/unit_tests.txt"
+[ -s "$list" ] || { echo "FAIL: no list of unit tests in $game (run scripts/windows.sh tests)"; exit 1; }
+need Xvfb
+# The tests that make a window make it on a display of their own.
+start_server Xvfb -screen 0 1024x768x24 -noreset -nolisten tcp
+export SDL_VIDEODRIVER=windows
+wine_start
+# The tests' own temporary folders go into the test's folder.
+export TMP="$work/tmp" TEMP="$work/tmp"
+mkdir -p "$TMP"
+failed=()
+total=0
+while read -r test; do
+  [ -n "$test" ] || continue
+  exe="$game/tests/$test.exe"
+  [ -f "$exe" ] || { failed+=("$test (not built)"); continue; }
+  if (cd "$game/tests" && "$wine" "$exe" --gtest_brief=1 \
+        >"$work/$test.log" 2>&1); then
+    passed=$(grep -o '\[  PASSED  \] [0-9]*' "$work/$test.log" | grep -o '[0-9]*$' || echo 0)
+    total=$((total + passed))
+    echo "ok: $test ($passed tests)"
+  else
+    failed+=("$test")
+    echo "FAILED: $test"
+    tail -n 40 "$work/$test.log"
+  fi
+done <"$list"
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "FAIL: under Wine: ${failed[*]}"
+  exit 1
+fi
+echo "PASS: $total unit tests under Wine"
