@@ -3,7 +3,7 @@
 # the null device, so that DirectSound opens and plays without a sound card.
 # The sourcing script sets "work" (a temporary folder it removes).
 
-# wine_start: sets up WINEPREFIX and HOME and starts the prefix's wine
+# wine_start: (with DISPLAY set, for Wine's display driver) sets up WINEPREFIX and HOME and starts the prefix's wine
 # server; the first start of a new prefix (wineboot) takes a while.
 wine_start() {
   wine=/usr/lib/wine/wine64
@@ -13,8 +13,7 @@ wine_start() {
   export WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml="
   mkdir -p "$HOME"
   printf 'pcm.!default { type null }\n' >"$HOME/.asoundrc"
-  # No display for the set-up itself: nothing it shows is wanted.
-  DISPLAY= "$wine" wineboot -i >"$work/wineboot.log" 2>&1 ||
+  "$wine" wineboot -i >"$work/wineboot.log" 2>&1 ||
     { cat "$work/wineboot.log" >&2; echo "FAIL: wineboot failed" >&2; exit 1; }
 }
 
