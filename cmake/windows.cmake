@@ -29,11 +29,6 @@ set_target_properties(PkgConfig::OPENAL PROPERTIES INTERFACE_LINK_LIBRARIES "dso
 add_compile_definitions(_WIN32_WINNT=0x0A00 WINVER=0x0A00 NOMINMAX WIN32_LEAN_AND_MEAN
   "APIENTRY=__stdcall" "WINGDIAPI=__declspec(dllimport)" "CALLBACK=__stdcall")
 
-# Every program's standard streams and default file mode are binary, as on
-# Linux: a line the tools print or write ends in LF alone (the game's own
-# files are opened in binary anyway).
-add_link_options(/usr/${QUENDAL_MINGW}/lib/binmode.o)
-
 # The unit tests: GoogleTest built from Debian's sources with the same
 # compiler, found by the tests' own find_package through an empty package
 # file. Their executables run under Wine, one by one (tests/windows/), so

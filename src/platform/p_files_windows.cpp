@@ -23,6 +23,15 @@ std::wstring Wide(const std::string& Utf8) {
   return Out;
 }
 
+// The standard streams are binary, as on Linux: a line a program prints
+// ends in LF alone, so that its output is the same bytes on both systems
+// (the console shows it alike). Every program of the game links this file.
+const bool BinaryStreams = [] {
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+  return true;
+}();
+
 }  // namespace
 
 std::FILE* OpenRegularFile(const std::string& FileName) {
