@@ -278,8 +278,8 @@ TEST_F(OptionsDeathTest, AFileThatCannotBeWrittenIsTheSystemsError) {
   std::filesystem::create_directory(Dir.Path() / "options.opt");
   StartUp();
   char Expected[64];
-  std::snprintf(Expected, sizeof Expected, test::StderrMatches("^Runtime error %3d at [0-9A-F]{8}\n$"), EISDIR);
-  EXPECT_EXIT(SaveOptions(), ::testing::ExitedWithCode(EISDIR), Expected);
+  std::snprintf(Expected, sizeof Expected, "^Runtime error %3d at [0-9A-F]{8}\n$", EISDIR);
+  EXPECT_EXIT(SaveOptions(), ::testing::ExitedWithCode(EISDIR), test::StderrMatches(Expected));
 }
 
 }  // namespace

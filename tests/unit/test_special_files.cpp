@@ -100,7 +100,7 @@ TEST(SpecialFilesDeathTest, AReaderGivenAFifoStopsAtOnceInsteadOfWaiting) {
   const std::string Fifo = (Dir.Path() / "fifo").string();
   ASSERT_EQ(::mkfifo(Fifo.c_str(), 0644), 0);
   char Expected[64];
-  std::snprintf(Expected, sizeof Expected, test::StderrMatches("^Runtime error %3d at [0-9A-F]{8}\n$"), ENXIO);
+  std::snprintf(Expected, sizeof Expected, "^Runtime error %3d at [0-9A-F]{8}\n$", ENXIO);
   EXPECT_EXIT(
       {
         ::alarm(10);
