@@ -11,9 +11,12 @@ trap 'wine_stop; [ -n "${QUENDAL_KEEP_LOGS:-}" ] && cp "$work"/*.log "$QUENDAL_K
 list="$game/windows/unit_tests.txt"
 [ -s "$list" ] || { echo "FAIL: no list of unit tests in $game (run scripts/windows.sh tests)"; exit 1; }
 need Xvfb
-# The tests that make a window make it on a display of their own.
+# The tests that make a real window make it on a display of their own; the
+# others run without one, as on Linux, so that a run-time error's box never
+# waits for a click (SDL's offscreen driver has no OpenGL on Windows).
+windowed=" test_screen test_window_proc "
 start_server Xvfb -screen 0 1024x768x24 -noreset -nolisten tcp
-export SDL_VIDEODRIVER=windows
+display=$DISPLAY
 wine_start
 # The tests' own temporary folders go into the test's folder.
 export TMP="$work/tmp" TEMP="$work/tmp"
@@ -24,7 +27,9 @@ while read -r test; do
   [ -n "$test" ] || continue
   exe="$game/tests/$test.exe"
   [ -f "$exe" ] || { failed+=("$test (not built)"); continue; }
-  if (cd "$game/tests" && "$wine" "$exe" --gtest_brief=1 \
+  shown=""
+  [[ "$windowed" == *" $test "* ]] && shown=$display
+  if (cd "$game/tests" && DISPLAY=$shown "$wine" "$exe" --gtest_brief=1 \
         >"$work/$test.log" 2>&1); then
     passed=$(grep -o '\[  PASSED  \] [0-9]*' "$work/$test.log" | grep -o '[0-9]*$' || echo 0)
     total=$((total + passed))
