@@ -70,13 +70,14 @@ function(quendal_windows_programs)
     target_sources(${tool} PRIVATE ${CMAKE_BINARY_DIR}/windows/tool.rc)
   endforeach()
   # Every headless unit test (tests/unit/), for tests/windows/unit_tests.sh,
-  # but two whose cases stand on POSIX calls (FIFOs and devices in a data
-  # file's place; a save killed, cut short or on a full mounted file system).
+  # but those whose cases stand on POSIX calls (FIFOs and devices in a data
+  # file's place; a save killed, cut short or on a full mounted file system)
+  # or on OpenAL Soft itself.
   if(QUENDAL_TESTS)
     get_property(tests DIRECTORY ${CMAKE_SOURCE_DIR}/tests PROPERTY BUILDSYSTEM_TARGETS)
     set(unit "")
     foreach(test ${tests})
-      if(EXISTS ${CMAKE_SOURCE_DIR}/tests/unit/${test}.cpp AND NOT test MATCHES "^test_(special_files|options)$")
+      if(EXISTS ${CMAKE_SOURCE_DIR}/tests/unit/${test}.cpp AND NOT test MATCHES "^test_(special_files|options|openal_device)$")
         list(APPEND unit ${test})
         target_sources(${test} PRIVATE ${CMAKE_BINARY_DIR}/windows/tool.rc)
       endif()

@@ -52,6 +52,8 @@ bool FlushToDisk(std::FILE* File) {
   return ::fsync(::fileno(File)) == 0;
 }
 
+bool SameFileName(const std::string& A, const std::string& B) { return A == B; }
+
 bool FolderIdentity(const std::string& Path, TFolderIdentity& Identity) {
   struct stat Status;
   if (::stat(Path.c_str(), &Status) != 0 || !S_ISDIR(Status.st_mode)) return false;

@@ -26,6 +26,11 @@ std::FILE* CreateNewFile(const std::string& FileName);
 // False when either fails.
 bool FlushToDisk(std::FILE* File);
 
+// Whether two file names name the same file as far as their spelling goes:
+// letter for letter on Linux; without regard to letter case on Windows,
+// whose file systems ignore it.
+bool SameFileName(const std::string& A, const std::string& B);
+
 // A folder as the file system knows it: the same folder reached by two paths
 // (through links) has the same identity.
 struct TFolderIdentity {

@@ -75,6 +75,12 @@ bool FlushToDisk(std::FILE* File) {
   return _commit(_fileno(File)) == 0;
 }
 
+bool SameFileName(const std::string& A, const std::string& B) {
+  const std::wstring WideA = Wide(A), WideB = Wide(B);
+  return CompareStringOrdinal(WideA.data(), static_cast<int>(WideA.size()), WideB.data(),
+                              static_cast<int>(WideB.size()), TRUE) == CSTR_EQUAL;
+}
+
 bool FolderIdentity(const std::string& Path, TFolderIdentity& Identity) {
   const HANDLE Handle =
       CreateFileW(Wide(Path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,

@@ -5,6 +5,7 @@
 
 #include "common/e_files.h"
 #include "common/e_utils.h"
+#include "platform/p_files.h"
 
 namespace quendal {
 
@@ -99,7 +100,7 @@ bool TSoundEngine::LoadWaveFile(TSample& Sample, const std::string& FileName) {
 
 int32_t TSoundEngine::LoadSample(const std::string& FileName) {
   for (TSample* S = Samples; S; S = S->Next)
-    if (S->FileName == FileName) return S->Id;
+    if (SameFileName(S->FileName, FileName)) return S->Id;
 
   auto Sample = std::make_unique<TSample>();
   Sample->FileName = FileName;

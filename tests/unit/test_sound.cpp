@@ -55,9 +55,6 @@ class SoundTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { UseLoopbackSoundOutput(44100); }
   void SetUp() override {
-    // What these cases check is heard in the device's output, which only
-    // OpenAL Soft's loopback device lets a test read.
-    if (!SoundOutputCanBeRead()) GTEST_SKIP() << "this sound device's output cannot be read back";
     ASSERT_TRUE(NullOutput);
     std::filesystem::copy(test::RunDir() / "sounds", Dir.Path() / "sounds",
                           std::filesystem::copy_options::recursive);
@@ -87,6 +84,9 @@ TEST_F(SoundTest, InitSoundLoadsFiveFilesForSevenEffects) {
 }
 
 TEST_F(SoundTest, WithSoundOffNoEffectReachesTheEngine) {
+  // What this case checks is heard in the output, which only OpenAL
+  // Soft's loopback device lets a test read.
+  if (!SoundOutputCanBeRead()) GTEST_SKIP() << "this sound device's output cannot be read back";
   InitSound();
   SoundOn = false;
   for (uint16_t N = 1; N <= 7; N++) PlaySound(N);
@@ -106,6 +106,9 @@ TEST_F(SoundTest, NumbersOutsideOneToSevenPlayNothing) {
 }
 
 TEST_F(SoundTest, EffectsTwoAndSixShareOneSample) {
+  // What this case checks is heard in the output, which only OpenAL
+  // Soft's loopback device lets a test read.
+  if (!SoundOutputCanBeRead()) GTEST_SKIP() << "this sound device's output cannot be read back";
   InitSound();
   PlaySound(2);
   PlaySound(6);
@@ -116,6 +119,9 @@ TEST_F(SoundTest, EffectsTwoAndSixShareOneSample) {
 }
 
 TEST_F(SoundTest, AMissingFileSilencesBothEffectsThatNameIt) {
+  // What this case checks is heard in the output, which only OpenAL
+  // Soft's loopback device lets a test read.
+  if (!SoundOutputCanBeRead()) GTEST_SKIP() << "this sound device's output cannot be read back";
   std::filesystem::remove("sounds/drown.wav");
   InitSound();
   EXPECT_EQ(SoundIds[2], -1);
@@ -129,6 +135,9 @@ TEST_F(SoundTest, AMissingFileSilencesBothEffectsThatNameIt) {
 }
 
 TEST_F(SoundTest, EveryEffectIsHeardAndThenEnds) {
+  // What this case checks is heard in the output, which only OpenAL
+  // Soft's loopback device lets a test read.
+  if (!SoundOutputCanBeRead()) GTEST_SKIP() << "this sound device's output cannot be read back";
   InitSound();
   for (uint16_t N = 1; N <= 7; N++) {
     SCOPED_TRACE(N);
@@ -203,6 +212,9 @@ TEST_F(SoundTest, FreeSoundStopsPlayingMusic) {
 }
 
 TEST_F(SoundTest, ABrokenMusicFileGivesNoMusicAndTheGameGoesOn) {
+  // What this case checks is heard in the output, which only OpenAL
+  // Soft's loopback device lets a test read.
+  if (!SoundOutputCanBeRead()) GTEST_SKIP() << "this sound device's output cannot be read back";
   Dir.Write("sounds/music.xm", "not a module at all");
   MusicOn = true;
   InitSound();

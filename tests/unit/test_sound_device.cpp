@@ -1,18 +1,15 @@
-// The sound device seam itself on OpenAL Soft's loopback device: what the
-// engine relies on from buffers, duplicates, locks and status.
+// The sound device seam itself, on OpenAL Soft's loopback device (Linux) or
+// DirectSound (Windows): what the engine relies on from buffers, duplicates,
+// locks and status. The cases that listen to the output need the loopback.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <string>
 #include <cstring>
+#include <thread>
 #include <vector>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include "platform/p_openal_device.h"
 #include "platform/p_sound_device.h"
 #include "platform/p_sound_device_testing.h"
 
@@ -36,12 +33,7 @@ TWaveFormat Pcm(uint16_t Channels, uint16_t Bits) {
 class SoundDeviceTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { UseLoopbackSoundOutput(Rate); }
-  void SetUp() override {
-    // What these cases check is heard in the device's output, which only
-    // OpenAL Soft's loopback device lets a test read.
-    if (!SoundOutputCanBeRead()) GTEST_SKIP() << "this sound device's output cannot be read back";
-    ASSERT_TRUE(DirectSoundCreate(Device));
-  }
+  void SetUp() override { ASSERT_TRUE(DirectSoundCreate(Device)); }
 
   // A 16-bit mono buffer of Frames frames filled with a square wave of
   // amplitude Level (0..32767); Level 0 leaves it silent.
@@ -119,7 +111,38 @@ TEST_F(SoundDeviceTest, FormatsOpenALCannotPlayAreRefused) {
   }
 }
 
+// Both back ends: a voice played once ends by itself, and Play after that
+// sounds again. The loopback device's time passes as it mixes; DirectSound
+// plays on its own in real time, so the end is polled for.
+TEST_F(SoundDeviceTest, APlayedVoiceEndsByItselfAndPlaysAgain) {
+  const IDirectSoundBuffer B = Buffer(4410, 20000);  // 0.1 s
+  auto PlaysOn = [&] {
+    for (int i = 0; i < 500 && Sounding(B); i++) {
+      if (SoundOutputCanBeRead())
+        Peak(441);
+      else
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  };
+  for (int Round = 0; Round < 2; Round++) {
+    SCOPED_TRACE(Round);
+    ASSERT_TRUE(B->Play(0));
+    EXPECT_TRUE(Sounding(B));
+    PlaysOn();
+    EXPECT_FALSE(Sounding(B)) << "still sounding after 5 s";
+  }
+  ASSERT_TRUE(B->Play(DSBPLAY_LOOPING));
+  uint32_t Status = 0;
+  ASSERT_TRUE(B->GetStatus(Status));
+  EXPECT_EQ(Status, DSBSTATUS_PLAYING | DSBSTATUS_LOOPING);
+  ASSERT_TRUE(B->Stop());
+  EXPECT_FALSE(Sounding(B));
+}
+
 TEST_F(SoundDeviceTest, ADuplicatePlaysTheSameDataOnItsOwn) {
+  // What this case checks is heard in the output, which only OpenAL
+  // Soft's loopback device lets a test read.
+  if (!SoundOutputCanBeRead()) GTEST_SKIP() << "this sound device's output cannot be read back";
   const IDirectSoundBuffer Original = Buffer(441, 20000);
   IDirectSoundBuffer Copy;
   ASSERT_TRUE(Device->DuplicateSoundBuffer(Original, Copy));
@@ -136,6 +159,9 @@ TEST_F(SoundDeviceTest, ADuplicatePlaysTheSameDataOnItsOwn) {
 }
 
 TEST_F(SoundDeviceTest, StopHaltsWherePlayGoesOn) {
+  // What this case checks is heard in the output, which only OpenAL
+  // Soft's loopback device lets a test read.
+  if (!SoundOutputCanBeRead()) GTEST_SKIP() << "this sound device's output cannot be read back";
   const IDirectSoundBuffer B = Buffer(4410, 20000);  // 0.1 s
   ASSERT_TRUE(B->Play(0));
   Peak(2205);
@@ -149,6 +175,9 @@ TEST_F(SoundDeviceTest, StopHaltsWherePlayGoesOn) {
 }
 
 TEST_F(SoundDeviceTest, LoopingIsReportedAndCanBeDroppedWhilePlaying) {
+  // What this case checks is heard in the output, which only OpenAL
+  // Soft's loopback device lets a test read.
+  if (!SoundOutputCanBeRead()) GTEST_SKIP() << "this sound device's output cannot be read back";
   const IDirectSoundBuffer B = Buffer(441, 20000);
   ASSERT_TRUE(B->Play(DSBPLAY_LOOPING));
   Peak(4410);
@@ -161,6 +190,9 @@ TEST_F(SoundDeviceTest, LoopingIsReportedAndCanBeDroppedWhilePlaying) {
 }
 
 TEST_F(SoundDeviceTest, NewBytesReachEveryVoiceOnUnlockButNotWhileOneSounds) {
+  // What this case checks is heard in the output, which only OpenAL
+  // Soft's loopback device lets a test read.
+  if (!SoundOutputCanBeRead()) GTEST_SKIP() << "this sound device's output cannot be read back";
   const IDirectSoundBuffer B = Buffer(4410, 0);
   IDirectSoundBuffer Copy;
   ASSERT_TRUE(Device->DuplicateSoundBuffer(B, Copy));
@@ -213,6 +245,9 @@ TEST_F(SoundDeviceTest, ThePrimaryBufferHasTheListenerAndNoBytes) {
 }
 
 TEST_F(SoundDeviceTest, DeferredPositionsWaitForTheCommit) {
+  // What this case checks is heard in the output, which only OpenAL
+  // Soft's loopback device lets a test read.
+  if (!SoundOutputCanBeRead()) GTEST_SKIP() << "this sound device's output cannot be read back";
   TBufferDescription D;
   D.Flags = DSBCAPS_PRIMARYBUFFER | DSBCAPS_CTRL3D;
   IDirectSoundBuffer Primary;
@@ -233,39 +268,3 @@ TEST_F(SoundDeviceTest, DeferredPositionsWaitForTheCommit) {
 }
 
 }  // namespace
-
-// Looking for the default device: whatever ALSA and OpenAL Soft print while
-// they search is held back; without a device the game says so in one line,
-// once however often it looks, and with one it says nothing.
-TEST(DefaultDevice, WithoutADeviceOneLineOnceAndWithOneNothing) {
-  std::FILE* Out = std::tmpfile();
-  ASSERT_NE(Out, nullptr);
-  std::fflush(stderr);
-  const pid_t Child = fork();
-  ASSERT_GE(Child, 0);
-  if (Child == 0) {
-    dup2(fileno(Out), 2);
-    ALCdevice* First = OpenDefaultDevice();
-    ALCdevice* Second = OpenDefaultDevice();
-    const bool Opened = First && Second;
-    if (First) alcCloseDevice(First);
-    if (Second) alcCloseDevice(Second);
-    std::fflush(stderr);
-    _exit(Opened ? 1 : 0);
-  }
-  int Status = 0;
-  ASSERT_EQ(waitpid(Child, &Status, 0), Child);
-  ASSERT_TRUE(WIFEXITED(Status));
-  std::rewind(Out);
-  std::string Text;
-  char Block[4096];
-  for (size_t Got; (Got = std::fread(Block, 1, sizeof Block, Out)) > 0;) Text.append(Block, Got);
-  std::fclose(Out);
-  if (WEXITSTATUS(Status) == 1) {
-    EXPECT_EQ(Text, "") << "a device opened and something was printed";
-    return;
-  }
-  const std::string Said = "quendal: no sound device; playing without sound";
-  EXPECT_EQ(Text.compare(0, Said.size(), Said), 0) << Text;
-  EXPECT_EQ(std::count(Text.begin(), Text.end(), '\n'), 1) << Text;
-}

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/p_sound_device.h"
+#include "platform/p_files.h"
 #include "platform/p_sound_device_testing.h"
 #include "sound/e_sound_engine.h"
 #include "test_support.h"
@@ -81,12 +82,7 @@ float Peak(const std::vector<float>& Samples) {
 class SoundEngineTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { UseLoopbackSoundOutput(Rate); }
-  void SetUp() override {
-    // What these cases check is heard in the device's output, which only
-    // OpenAL Soft's loopback device lets a test read.
-    if (!SoundOutputCanBeRead()) GTEST_SKIP() << "this sound device's output cannot be read back";
-    ASSERT_TRUE(Engine.Initialize());
-  }
+  void SetUp() override { ASSERT_TRUE(Engine.Initialize()); }
 
   // Writes a WAV file into the test folder; returns its path.
   std::string Wave(const std::string& Name, const std::string& Data, TWaveHeader H = {}) {
@@ -144,16 +140,20 @@ TEST_F(SoundEngineTest, IdsFollowLoadOrderAndAFailureUsesNoId) {
   EXPECT_EQ(Engine.FindSample(4), nullptr);
 }
 
-TEST_F(SoundEngineTest, AFileNameLoadsOnceAndNamesDifferingInCaseLoadTwice) {
+TEST_F(SoundEngineTest, AFileNameLoadsOnceAndNamesDifferingInCaseAsTheSystemSays) {
+  // Windows, which joins paths with a backslash, ignores letter case in
+  // file names; Linux does not.
+  const bool IgnoresCase = std::filesystem::path::preferred_separator == '\\';
+  EXPECT_EQ(SameFileName("boom.wav", "BOOM.wav"), IgnoresCase);
   const std::string Lower = Wave("boom.wav", Tone16(0.01));
-  const std::string Upper = Wave("BOOM.wav", Tone16(0.01));
   ASSERT_EQ(Engine.LoadSample(Lower), 1);
   // The second request does not read the file at all: it may even be gone.
   std::filesystem::remove(Lower);
   EXPECT_EQ(Engine.LoadSample(Lower), 1);
   EXPECT_EQ(Engine.SampleCount, 1);
-  EXPECT_EQ(Engine.LoadSample(Upper), 2);
-  EXPECT_EQ(Engine.SampleCount, 2);
+  const std::string Upper = Wave("BOOM.wav", Tone16(0.01));
+  EXPECT_EQ(Engine.LoadSample(Upper), IgnoresCase ? 1 : 2);
+  EXPECT_EQ(Engine.SampleCount, IgnoresCase ? 1 : 2);
 }
 
 TEST_F(SoundEngineTest, BadFilesAreRefusedAndLeaveNoTrace) {
@@ -230,6 +230,9 @@ TEST_F(SoundEngineTest, ThirtyThirdPlayOfABusySampleFindsNoChannel) {
 }
 
 TEST_F(SoundEngineTest, AnIdleChannelOfTheSameSampleIsRestarted) {
+  // What this case checks is heard in the output, which only OpenAL
+  // Soft's loopback device lets a test read.
+  if (!SoundOutputCanBeRead()) GTEST_SKIP() << "this sound device's output cannot be read back";
   const int32_t Id = Engine.LoadSample(Wave("blip.wav", Tone16(0.02)));
   ASSERT_EQ(Engine.PlaySample(Id, false, TVector{}), 0);
   const IDirectSoundBuffer First = Engine.Channels[0].Buffer;
@@ -242,6 +245,9 @@ TEST_F(SoundEngineTest, AnIdleChannelOfTheSameSampleIsRestarted) {
 }
 
 TEST_F(SoundEngineTest, AnotherSampleTakesAFreeChannelBeforeAnIdleOne) {
+  // What this case checks is heard in the output, which only OpenAL
+  // Soft's loopback device lets a test read.
+  if (!SoundOutputCanBeRead()) GTEST_SKIP() << "this sound device's output cannot be read back";
   const int32_t Short = Engine.LoadSample(Wave("short.wav", Tone16(0.02)));
   const int32_t Long = Engine.LoadSample(Wave("long.wav", Tone16(1.0)));
   ASSERT_EQ(Engine.PlaySample(Short, false, TVector{}), 0);
@@ -258,6 +264,9 @@ TEST_F(SoundEngineTest, AnotherSampleTakesAFreeChannelBeforeAnIdleOne) {
 }
 
 TEST_F(SoundEngineTest, APlayedSampleIsHeardWhilePlayingAndSilentAfter) {
+  // What this case checks is heard in the output, which only OpenAL
+  // Soft's loopback device lets a test read.
+  if (!SoundOutputCanBeRead()) GTEST_SKIP() << "this sound device's output cannot be read back";
   const int32_t Id = Engine.LoadSample(Wave("tone.wav", Tone16(0.1, 0.8)));
   EXPECT_EQ(Peak(Render(2048)), 0.0f);
   ASSERT_EQ(Engine.PlaySample(Id, false, TVector{}), 0);
@@ -270,6 +279,9 @@ TEST_F(SoundEngineTest, APlayedSampleIsHeardWhilePlayingAndSilentAfter) {
 }
 
 TEST_F(SoundEngineTest, EightBitDataIsUnsigned) {
+  // What this case checks is heard in the output, which only OpenAL
+  // Soft's loopback device lets a test read.
+  if (!SoundOutputCanBeRead()) GTEST_SKIP() << "this sound device's output cannot be read back";
   // 0x80 is silence in 8-bit data; a tone swings around it.
   std::string Silence(4410, '\x80'), Tone;
   for (int i = 0; i < 4410; i++)
@@ -286,6 +298,9 @@ TEST_F(SoundEngineTest, EightBitDataIsUnsigned) {
 }
 
 TEST_F(SoundEngineTest, StereoSixteenBitPlays) {
+  // What this case checks is heard in the output, which only OpenAL
+  // Soft's loopback device lets a test read.
+  if (!SoundOutputCanBeRead()) GTEST_SKIP() << "this sound device's output cannot be read back";
   std::string Data;
   const std::string Mono = Tone16(0.05);
   for (size_t i = 0; i + 1 < Mono.size(); i += 2) Data += Mono.substr(i, 2) + Mono.substr(i, 2);
@@ -298,6 +313,9 @@ TEST_F(SoundEngineTest, StereoSixteenBitPlays) {
 }
 
 TEST_F(SoundEngineTest, PositionsAreNeverCommittedSoEveryEffectIsHeardAlike) {
+  // What this case checks is heard in the output, which only OpenAL
+  // Soft's loopback device lets a test read.
+  if (!SoundOutputCanBeRead()) GTEST_SKIP() << "this sound device's output cannot be read back";
   const int32_t Id = Engine.LoadSample(Wave("tone.wav", Tone16(0.05)));
   ASSERT_EQ(Engine.PlaySample(Id, false, TVector{}), 0);
   const float Near = Peak(Render(1024));
@@ -309,6 +327,9 @@ TEST_F(SoundEngineTest, PositionsAreNeverCommittedSoEveryEffectIsHeardAlike) {
 }
 
 TEST_F(SoundEngineTest, LoopingPlayGoesOnPastTheEnd) {
+  // What this case checks is heard in the output, which only OpenAL
+  // Soft's loopback device lets a test read.
+  if (!SoundOutputCanBeRead()) GTEST_SKIP() << "this sound device's output cannot be read back";
   const int32_t Id = Engine.LoadSample(Wave("loop.wav", Tone16(0.02)));
   ASSERT_EQ(Engine.PlaySample(Id, true, TVector{}), 0);
   Render(8820);
@@ -343,6 +364,9 @@ TEST_F(SoundEngineTest, UnloadingStopsItsChannelsAndTwiceChangesNothing) {
 }
 
 TEST_F(SoundEngineTest, ReleaseAllSilencesEverythingButKeepsTheDevice) {
+  // What this case checks is heard in the output, which only OpenAL
+  // Soft's loopback device lets a test read.
+  if (!SoundOutputCanBeRead()) GTEST_SKIP() << "this sound device's output cannot be read back";
   const int32_t Id = Engine.LoadSample(Wave("a.wav", Tone16(1.0)));
   ASSERT_EQ(Engine.PlaySample(Id, true, TVector{}), 0);
   EXPECT_GT(Peak(Render(1024)), 0.3f);
