@@ -714,6 +714,7 @@ TEST(SolveTool, LayoutSlipsWarnAndStrictMakesThemErrors) {
 // A maps folder as the player has it: the link campaign is followed, as the
 // game follows it, and a link back up is not walked twice.
 TEST(SolveTool, LinksToFoldersAreFollowedOnce) {
+  if (!quendal::test::CanMakeLinks()) GTEST_SKIP() << "this system makes no symbolic links";
   TTempDir Dir;
   Dir.Write("shipped/one.txt", LevelText(5, {}, {"1P0 1E0"}, "Shipped"));
   Dir.Write("maps/mine.txt", LevelText(5, {}, {"1P0 1E0"}, "Mine"));
