@@ -52,6 +52,8 @@ bool FlushToDisk(std::FILE* File) {
   return ::fsync(::fileno(File)) == 0;
 }
 
+std::string PlayerSettingsFolder() { return std::string(); }
+
 bool SameFileName(const std::string& A, const std::string& B) { return A == B; }
 
 bool FolderIdentity(const std::string& Path, TFolderIdentity& Identity) {

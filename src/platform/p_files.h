@@ -26,6 +26,12 @@ std::FILE* CreateNewFile(const std::string& FileName);
 // False when either fails.
 bool FlushToDisk(std::FILE* File);
 
+// The folder of the player's own settings for this game, when the system
+// has one for programs whose own folder cannot be written: on Windows the
+// player's application data folder (%APPDATA%\quendal), not made yet;
+// empty on Linux, where the game plays from the player's own folder.
+std::string PlayerSettingsFolder();
+
 // Whether two file names name the same file as far as their spelling goes:
 // letter for letter on Linux; without regard to letter case on Windows,
 // whose file systems ignore it.

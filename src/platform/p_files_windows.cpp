@@ -9,6 +9,8 @@
 #include <io.h>
 #include <sys/stat.h>
 #include <windows.h>
+#include <knownfolders.h>
+#include <shlobj.h>
 
 namespace quendal {
 
@@ -32,7 +34,24 @@ const bool BinaryStreams = [] {
   return true;
 }();
 
+std::string Utf8(const wchar_t* Text) {
+  const int Size = WideCharToMultiByte(CP_UTF8, 0, Text, -1, nullptr, 0, nullptr, nullptr);
+  if (Size <= 1) return {};
+  std::string Out(static_cast<size_t>(Size - 1), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, Text, -1, Out.data(), Size, nullptr, nullptr);
+  return Out;
+}
+
 }  // namespace
+
+std::string PlayerSettingsFolder() {
+  wchar_t* Folder = nullptr;
+  std::string Out;
+  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &Folder)))
+    Out = Utf8(Folder);
+  CoTaskMemFree(Folder);
+  return Out.empty() ? Out : Out + "\\quendal";
+}
 
 std::FILE* OpenRegularFile(const std::string& FileName) {
   const std::wstring Name = Wide(FileName);
