@@ -33,7 +33,7 @@ add_compile_definitions(_WIN32_WINNT=0x0A00 WINVER=0x0A00 NOMINMAX WIN32_LEAN_AN
 # compiler, found by the tests' own find_package through an empty package
 # file. Their executables run under Wine, one by one (tests/windows/), so
 # ctest never needs to list their tests at build time.
-if(QUENDAL_TESTS)
+if(BUILD_TESTING)
   set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
@@ -73,7 +73,7 @@ function(quendal_windows_programs)
   # but those whose cases stand on POSIX calls (FIFOs and devices in a data
   # file's place; a save killed, cut short or on a full mounted file system)
   # or on OpenAL Soft itself.
-  if(QUENDAL_TESTS)
+  if(BUILD_TESTING)
     get_property(tests DIRECTORY ${CMAKE_SOURCE_DIR}/tests PROPERTY BUILDSYSTEM_TARGETS)
     set(unit "")
     foreach(test ${tests})

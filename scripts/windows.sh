@@ -88,7 +88,7 @@ fi
 # The game's data and icon, made by the Linux build's own generators: the
 # data are the same bytes on both systems.
 host="$out/host"
-cmake -S "$top" -B "$host" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENDAL_TESTS=OFF \
+cmake -S "$top" -B "$host" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
   -DQUENDAL_BENCH=OFF -DQUENDAL_FUZZ=OFF >/dev/null
 cmake --build "$host" -j"$jobs" --target quendal_text_data quendal_generated_data gen_icon \
   >/dev/null
@@ -98,7 +98,7 @@ cmake --build "$host" -j"$jobs" --target quendal_text_data quendal_generated_dat
 game="$out/game"
 cmake -S "$top" -B "$game" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
   -DQUENDAL_WINDOWS_DEPS="$prefix" -DQUENDAL_WINDOWS_ICON="$host/quendal.ico" -DQUENDAL_HOST_DATA="$host/data" \
-  -DQUENDAL_TESTS="$with_tests" -DQUENDAL_BENCH=OFF -DQUENDAL_FUZZ=OFF >/dev/null
+  -DBUILD_TESTING="$with_tests" -DQUENDAL_BENCH=OFF -DQUENDAL_FUZZ=OFF >/dev/null
 targets=(quendal quendal-solve quendal-gen)
 [ "$with_tests" = ON ] && targets+=(quendal_windows_unit_tests)
 cmake --build "$game" -j"$jobs" --target "${targets[@]}"
