@@ -83,7 +83,8 @@ play_session() {
   for i in $(seq 1 60); do
     grab "$work/hop.png"
     hopped=$(counter_text "$work/hop.png" "$counter_length")
-    [ "$hopped" != "1 of $limit" ] && break
+    # A frame caught while the counter changes may read as neither.
+    [ "$hopped" = "2 of $limit" ] && break
     sleep 0.05
   done
   keep "$work/hop.png" "$1-hopped"
