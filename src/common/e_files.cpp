@@ -42,11 +42,26 @@ void ShowError(const std::string& Text, int ExitCode) {
   std::fflush(stderr);
 }
 
-void RunError(int Code, TCodeSite Where) {
+void RunError(int Code, TCodeSite Where) { RunError(Code, std::string(), Where); }
+
+void RunError(int Code, const std::string& Detail, TCodeSite Where) {
   if (RunErrorHook) RunErrorHook(Code);
-  ShowError(RuntimeErrorText(Code, CodeLocation(Where)), Code);
+  std::string Text = RuntimeErrorText(Code, CodeLocation(Where));
+  if (!Detail.empty()) Text += "\n" + Detail;
+  ShowError(Text, Code);
   std::fflush(stdout);
   std::_Exit(Code);
+}
+
+std::string GamePath(const std::string& FileName) {
+  // The game runs in its own folder, and names its files from there.
+  std::error_code Error;
+  const std::filesystem::path Here = std::filesystem::current_path(Error);
+  const std::filesystem::path Path(FileName);
+  if (Error || !Path.is_absolute()) return Path.lexically_normal().generic_string();
+  const std::filesystem::path Inside = Path.lexically_normal().lexically_relative(Here);
+  if (Inside.empty() || *Inside.begin() == "..") return FileName;
+  return Inside.generic_string();
 }
 
 namespace {
@@ -277,13 +292,55 @@ std::filesystem::path ReplacedFile(const std::string& FileName) {
   return Path;
 }
 
+// A folder refuses a new file for want of rights or on a read-only disk;
+// the file itself may still be writable.
+bool FolderRefusesNewFiles(int Error) {
+  return Error == EACCES || Error == EPERM || Error == EROFS;
+}
+
 }  // namespace
 
-TTextWriter::TTextWriter(const std::string& FileName, TCodeSite Where)
-    : Target(ReplacedFile(FileName).string()), Temporary(Target + ".new") {
+TTextWriter::TTextWriter(const std::string& FileName, const std::string& Contents,
+                         TCodeSite Where)
+    : Target(ReplacedFile(FileName).string()), Lost(Contents + " were not saved") {
+  // The old file must itself be writable: a file the player made read-only
+  // is never replaced behind their back.
   errno = 0;
-  File = CreateNewFile(Temporary);
-  if (!File) RunError(OpenErrorCode(), Where);
+  std::FILE* Old = OpenForRewrite(Target);
+  const int OldError = Old ? 0 : errno;
+  if (!Old && OldError != ENOENT && OldError != ENXIO) {
+    RunError(OldError,
+             GamePath(Target) + " cannot be written (" + std::strerror(OldError) + "): " +
+                 Lost + ".",
+             Where);
+  }
+  // A file of someone else's is rewritten in place, so that it keeps its
+  // owner; so is one in a folder that cannot take a new file.
+  if (Old && !OwnedByUs(Old)) {
+    File = Old;
+    return;
+  }
+  errno = 0;
+  File = CreateFileBeside(Target, Temporary);
+  if (File) {
+    if (Old) {
+      TakeMode(File, Old);
+      std::fclose(Old);
+    }
+    return;
+  }
+  const int NewError = OpenErrorCode();
+  if (Old && FolderRefusesNewFiles(NewError)) {
+    File = Old;
+    return;
+  }
+  if (Old) std::fclose(Old);
+  const std::filesystem::path Folder = std::filesystem::path(Target).parent_path();
+  RunError(NewError,
+           "the folder " + GamePath(Folder.empty() ? "." : Folder.string()) +
+               " cannot take the new " + GamePath(Target) + " (" + std::strerror(NewError) +
+               "): " + Lost + ".",
+           Where);
 }
 
 TTextWriter::~TTextWriter() { Abandon(); }
@@ -291,31 +348,45 @@ TTextWriter::~TTextWriter() { Abandon(); }
 void TTextWriter::Abandon() {
   if (File) std::fclose(File);
   File = nullptr;
-  std::remove(Temporary.c_str());
+  if (!Temporary.empty()) std::remove(Temporary.c_str());
+  Temporary.clear();
 }
 
 void TTextWriter::WriteLine(const std::string& Text) {
-  if (std::fputs(Text.c_str(), File) < 0 || std::fputs("\r\n", File) < 0) {
-    Abandon();
-    RunError(ErrorDiskWrite);
-  }
+  Bytes += Text;
+  Bytes += "\r\n";
 }
 
 void TTextWriter::Close(TCodeSite Where) {
   if (!File) return;
-  const bool Failed = !FlushToDisk(File) || std::ferror(File);
+  const std::string Refused = GamePath(Target) +
+                              " could not be written, the disk is full or refused the write: " +
+                              Lost + (Temporary.empty() ? "." : " (the old file is kept).");
+  if (Temporary.empty()) {
+    // In place: the only way left when the folder cannot take a new file.
+    const bool Written = RewriteFile(File, Bytes);
+    const bool Closed = std::fclose(File) == 0;
+    File = nullptr;
+    if (!Written || !Closed) RunError(ErrorDiskWrite, Refused, Where);
+    return;
+  }
+  const bool Written = std::fwrite(Bytes.data(), 1, Bytes.size(), File) == Bytes.size();
+  const bool Failed = !Written || !FlushToDisk(File) || std::ferror(File);
   const bool CloseFailed = std::fclose(File) != 0;
   File = nullptr;
   if (Failed || CloseFailed) {
-    std::remove(Temporary.c_str());
-    RunError(ErrorDiskWrite, Where);
+    Abandon();
+    RunError(ErrorDiskWrite, Refused, Where);
   }
   std::error_code Error;
   std::filesystem::rename(Temporary, Target, Error);
   if (Error) {
     Abandon();
-    RunError(Error.value(), Where);
+    RunError(Error.value(),
+             GamePath(Target) + " cannot be replaced (" + Error.message() + "): " + Lost + ".",
+             Where);
   }
+  Temporary.clear();
 }
 
 }  // namespace quendal

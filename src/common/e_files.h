@@ -56,6 +56,14 @@ uint32_t CodeLocation(const TCodeSite& Where);
 // and exits with Code. Never returns.
 [[noreturn]] void RunError(int Code,
                            TCodeSite Where = TCodeSite::current());
+// The same, with Detail on the lines under the report: what failed, in words
+// a player can act on (the file, the line, what to do).
+[[noreturn]] void RunError(int Code, const std::string& Detail,
+                           TCodeSite Where = TCodeSite::current());
+
+// FileName as a player finds it from the game's folder (the current one):
+// relative when it lies inside, as given otherwise.
+std::string GamePath(const std::string& FileName);
 
 // How an error report reaches the player: the game sets a hook that puts the
 // desktop's display mode back and shows the report in a message box (and on
@@ -175,30 +183,38 @@ class TBinaryReader {
 };
 
 // A text file written line by line with CR LF line ends. The lines go to a
-// new file beside FileName (FileName + ".new"), which replaces FileName only
+// new file of a name of its own beside FileName, which replaces FileName only
 // once it is complete and on the disk, so that at every moment FileName holds
-// either its old contents or the new ones. A file that cannot be made is a
-// run-time error with the system's error code; a failed write or flush is
-// error 101; a file that cannot be replaced (a folder in its place) is the
-// system's error code. After an error, and when the writer goes without
-// Close, the old file is left as it was.
+// either its old contents or the new ones, and two programs saving at once
+// never meet: the last complete save wins. The new file takes the old one's
+// permission bits. Where the folder cannot take a new file, or the old file
+// is someone else's, the old file is rewritten in place instead. An old file
+// that cannot be written is refused: a run-time error with the system's code
+// (13 for one without write permission). A new file that cannot be made is
+// the system's error code; a failed write or flush is error 101; a file that
+// cannot be replaced is the system's error code. Each report says, under its
+// first line, that Contents (in words: "the options") were not saved. After
+// an error, and when the writer goes without Close, the old file is left as
+// it was, except after a failed rewrite in place.
 class TTextWriter {
  public:
-  explicit TTextWriter(const std::string& FileName,
+  explicit TTextWriter(const std::string& FileName, const std::string& Contents = "the contents",
                        TCodeSite Where = TCodeSite::current());
   ~TTextWriter();
   TTextWriter(const TTextWriter&) = delete;
   TTextWriter& operator=(const TTextWriter&) = delete;
 
   void WriteLine(const std::string& Text);
-  // Puts the new file on the disk and in FileName's place.
+  // Writes the lines, puts them on the disk and in FileName's place.
   void Close(TCodeSite Where = TCodeSite::current());
 
  private:
   // Closes and removes the new file; the old one stays.
   void Abandon();
   std::string Target;     // the file replaced (a link's own file)
-  std::string Temporary;  // the new file, until it replaces Target
+  std::string Temporary;  // the new file, until it replaces Target; empty in place
+  std::string Lost;       // "the options were not saved", for the reports
+  std::string Bytes;      // the lines written so far
   std::FILE* File = nullptr;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/p_files.h"
 
 #include <cerrno>
+#include <cstdlib>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -45,6 +46,60 @@ std::FILE* CreateNewFile(const std::string& FileName) {
   ::close(Fd);
   errno = Error;
   return nullptr;
+}
+
+std::FILE* CreateFileBeside(const std::string& FileName, std::string& Made) {
+  std::string Name = FileName + ".new-XXXXXX";
+  const int Fd = ::mkostemp(Name.data(), O_CLOEXEC);
+  if (Fd < 0) return nullptr;
+  if (std::FILE* File = ::fdopen(Fd, "wb")) {
+    Made = Name;
+    return File;
+  }
+  const int Error = errno;
+  ::close(Fd);
+  ::unlink(Name.c_str());
+  errno = Error;
+  return nullptr;
+}
+
+std::FILE* OpenForRewrite(const std::string& FileName) {
+  const int Fd = ::open(FileName.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (Fd < 0) return nullptr;
+  struct stat Status;
+  int Error = 0;
+  if (::fstat(Fd, &Status) != 0)
+    Error = errno;
+  else if (!S_ISREG(Status.st_mode))
+    Error = ENXIO;
+  if (Error == 0) {
+    const int Flags = ::fcntl(Fd, F_GETFL);
+    if (Flags >= 0) ::fcntl(Fd, F_SETFL, Flags & ~O_NONBLOCK);
+    if (std::FILE* File = ::fdopen(Fd, "wb")) return File;
+    Error = errno;
+  }
+  ::close(Fd);
+  errno = Error;
+  return nullptr;
+}
+
+bool OwnedByUs(std::FILE* File) {
+  struct stat Status;
+  return ::fstat(::fileno(File), &Status) == 0 && Status.st_uid == ::geteuid();
+}
+
+void TakeMode(std::FILE* New, std::FILE* Old) {
+  struct stat Status;
+  if (::fstat(::fileno(Old), &Status) == 0)
+    (void)::fchmod(::fileno(New), Status.st_mode & 07777);
+}
+
+bool RewriteFile(std::FILE* File, const std::string& Bytes) {
+  if (std::fseek(File, 0, SEEK_SET) != 0) return false;
+  if (std::fwrite(Bytes.data(), 1, Bytes.size(), File) != Bytes.size()) return false;
+  if (std::fflush(File) != 0) return false;
+  if (::ftruncate(::fileno(File), static_cast<off_t>(Bytes.size())) != 0) return false;
+  return ::fsync(::fileno(File)) == 0;
 }
 
 bool FlushToDisk(std::FILE* File) {

@@ -1,6 +1,7 @@
 // p_files.h -- what the game asks of files beyond the standard library:
 // opening only regular files (so that a FIFO or a device in a data file's
-// place can never block a read), pushing a written file to the disk, and a
+// place can never block a read), new files of a private name beside another,
+// writing a file in place, pushing a written file to the disk, and a
 // folder's identity on its file system.
 #pragma once
 
@@ -19,8 +20,29 @@ std::FILE* OpenRegularFile(const std::string& FileName);
 
 // Makes a new regular file FileName for binary writing; a file or link of
 // that name is removed first, so the open never follows a link or waits on
-// a FIFO. Null with errno set when it cannot be made.
+// a FIFO. Null with errno set when it cannot be made. Used to learn whether
+// a folder can take a new file at all; saves go through CreateFileBeside.
 std::FILE* CreateNewFile(const std::string& FileName);
+
+// Makes a new regular file for binary writing in the folder of FileName,
+// under a name of its own (FileName + ".new-" and six random characters) that
+// no other process can be using; the name is put in Made. Null with errno set
+// when the folder cannot take a new file.
+std::FILE* CreateFileBeside(const std::string& FileName, std::string& Made);
+
+// Opens the existing regular file FileName for writing in place, without
+// cutting it and without waiting on a FIFO. Null with errno set when it
+// cannot be written (EACCES, EROFS, EISDIR for a folder), ENXIO when it is
+// not a regular file, ENOENT when there is none.
+std::FILE* OpenForRewrite(const std::string& FileName);
+
+// Whether the file open as File belongs to the user the program runs as.
+bool OwnedByUs(std::FILE* File);
+// Gives New the permission bits of Old; failures are ignored.
+void TakeMode(std::FILE* New, std::FILE* Old);
+// Replaces the whole contents of File (open for writing) by Bytes and puts
+// them on the disk. False when a write, the cut or the flush fails.
+bool RewriteFile(std::FILE* File, const std::string& Bytes);
 
 // Flushes File's buffer and asks the system to put its bytes on the disk.
 // False when either fails.

@@ -4,6 +4,7 @@
 #include "platform/p_files.h"
 
 #include <cerrno>
+#include <cstdint>
 
 #include <fcntl.h>
 #include <io.h>
@@ -87,6 +88,90 @@ std::FILE* CreateNewFile(const std::string& FileName) {
   _close(Fd);
   errno = Error;
   return nullptr;
+}
+
+std::FILE* CreateFileBeside(const std::string& FileName, std::string& Made) {
+  // Six characters of a name no other game is using: tried afresh, with the
+  // process, the clock and a counter stirred in, until one is new.
+  static uint64_t Counter = 0;
+  static const char Letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  uint64_t Seed = (static_cast<uint64_t>(GetCurrentProcessId()) << 32) ^ GetTickCount64();
+  for (int Attempt = 0; Attempt < 100; ++Attempt) {
+    uint64_t Mix = Seed ^ (++Counter * 0x9E3779B97F4A7C15ull);
+    std::string Name = FileName + ".new-";
+    for (int Letter = 0; Letter < 6; ++Letter) {
+      Mix ^= Mix >> 29;
+      Mix *= 0xBF58476D1CE4E5B9ull;
+      Mix ^= Mix >> 32;
+      Name += Letters[Mix % 36];
+    }
+    const int Fd = _wopen(Wide(Name).c_str(),
+                          _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+                          _S_IREAD | _S_IWRITE);
+    if (Fd < 0) {
+      if (errno == EEXIST) continue;
+      return nullptr;
+    }
+    if (std::FILE* File = _fdopen(Fd, "wb")) {
+      Made = Name;
+      return File;
+    }
+    const int Error = errno;
+    _close(Fd);
+    _wunlink(Wide(Name).c_str());
+    errno = Error;
+    return nullptr;
+  }
+  errno = EEXIST;
+  return nullptr;
+}
+
+std::FILE* OpenForRewrite(const std::string& FileName) {
+  const std::wstring Name = Wide(FileName);
+  const DWORD Attributes = Name.empty() ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(Name.c_str());
+  if (Attributes == INVALID_FILE_ATTRIBUTES) {
+    errno = ENOENT;
+    return nullptr;
+  }
+  if (Attributes & FILE_ATTRIBUTE_DIRECTORY) {
+    errno = EISDIR;
+    return nullptr;
+  }
+  if (Attributes & FILE_ATTRIBUTE_READONLY) {
+    errno = EACCES;
+    return nullptr;
+  }
+  const int Fd = _wopen(Name.c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT);
+  if (Fd < 0) return nullptr;
+  struct _stat64 Status;
+  int Error = 0;
+  if (_fstat64(Fd, &Status) != 0)
+    Error = errno;
+  else if ((Status.st_mode & _S_IFMT) != _S_IFREG)
+    Error = ENXIO;  // a device name such as NUL or CON
+  if (Error == 0) {
+    if (std::FILE* File = _fdopen(Fd, "wb")) return File;
+    Error = errno;
+  }
+  _close(Fd);
+  errno = Error;
+  return nullptr;
+}
+
+// Windows files have no owner the game could keep or lose by replacing one:
+// a file the game may write is its own to replace.
+bool OwnedByUs(std::FILE*) { return true; }
+
+// The only permission bit a file has here is read-only, and the old file,
+// open for writing, has it off: the new file is already like it.
+void TakeMode(std::FILE*, std::FILE*) {}
+
+bool RewriteFile(std::FILE* File, const std::string& Bytes) {
+  if (std::fseek(File, 0, SEEK_SET) != 0) return false;
+  if (std::fwrite(Bytes.data(), 1, Bytes.size(), File) != Bytes.size()) return false;
+  if (std::fflush(File) != 0) return false;
+  if (_chsize_s(_fileno(File), static_cast<__int64>(Bytes.size())) != 0) return false;
+  return _commit(_fileno(File)) == 0;
 }
 
 bool FlushToDisk(std::FILE* File) {

@@ -62,7 +62,7 @@ void LoadOptions() {
 }
 
 void SaveOptions() {
-  TTextWriter File(OptionsPath());
+  TTextWriter File(OptionsPath(), "the options");
   File.WriteLine(IntToStr(Screen.Modes.Index));
   File.WriteLine(Screen.Fullscreen ? "1" : "0");
   File.WriteLine(SoundOn ? "1" : "0");

@@ -2,11 +2,15 @@
 // are written, and the run-time errors of a malformed or unwritable file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -51,6 +55,15 @@ std::string ReadBytes(const std::filesystem::path& P) {
   std::stringstream S;
   S << In.rdbuf();
   return S.str();
+}
+
+// The names in Folder, sorted: a save leaves nothing of its own behind.
+std::vector<std::string> FolderNames(const std::filesystem::path& Folder) {
+  std::vector<std::string> Names;
+  for (const auto& Entry : std::filesystem::directory_iterator(Folder))
+    Names.push_back(Entry.path().filename().string());
+  std::sort(Names.begin(), Names.end());
+  return Names;
 }
 
 class OptionsTest : public ::testing::Test {
@@ -182,7 +195,7 @@ TEST_F(OptionsTest, ALinkIsSavedThroughToTheFileItNames) {
   SaveOptions();
   EXPECT_TRUE(std::filesystem::is_symlink("options.opt"));
   EXPECT_EQ(ReadBytes(Dir.Path() / "kept/options.opt"), "1\r\n0\r\n0\r\n1\r\n");
-  EXPECT_FALSE(std::filesystem::exists(Dir.Path() / "kept/options.opt.new"));
+  EXPECT_EQ(FolderNames(Dir.Path() / "kept"), std::vector<std::string>{"options.opt"});
 }
 
 TEST_F(OptionsTest, AKillDuringASaveLeavesTheOldOrTheNewFile) {
@@ -211,8 +224,108 @@ TEST_F(OptionsTest, AKillDuringASaveLeavesTheOldOrTheNewFile) {
   StartUp();
   SaveOptions();
   EXPECT_EQ(ReadBytes(Dir.Path() / "options.opt"), "3\r\n1\r\n1\r\n1\r\n");
-  EXPECT_FALSE(std::filesystem::exists("options.opt.new"));
 }
+
+TEST_F(OptionsTest, TwoGamesSavingAtOnceNeverFailOrLeaveAShortFile) {
+  // Two games in one folder quit together, again and again; a pipe starts
+  // both at the same moment.
+  const std::string First = "2\r\n1\r\n1\r\n1\r\n", Second = "12\r\n0\r\n0\r\n0\r\n";
+  int Start[2];
+  ASSERT_EQ(::pipe(Start), 0);
+  pid_t Games[2];
+  for (int g = 0; g < 2; g++) {
+    Games[g] = ::fork();
+    ASSERT_GE(Games[g], 0);
+    if (Games[g] == 0) {
+      ::close(Start[1]);
+      char Go;
+      if (::read(Start[0], &Go, 1) != 0) std::_Exit(3);
+      for (int i = 0; i < 300; i++) {
+        StartUp();
+        Screen.Modes.Index = g == 0 ? 2 : 12;
+        Screen.Fullscreen = SoundOn = MusicOn = g == 0;
+        SaveOptions();
+      }
+      std::_Exit(0);
+    }
+  }
+  ::close(Start[0]);
+  ::close(Start[1]);  // the end of the file is the start signal
+  for (const pid_t Game : Games) {
+    int Status = 0;
+    ::waitpid(Game, &Status, 0);
+    EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << "status " << Status;
+  }
+  const std::string Now = ReadBytes(Dir.Path() / "options.opt");
+  EXPECT_TRUE(Now == First || Now == Second) << "[" << Now << "]";
+  // Nothing but the options is left in the folder.
+  EXPECT_EQ(FolderNames(Dir.Path()), std::vector<std::string>{"options.opt"});
+}
+
+// Runs Body in a child without the rights of root (whose writes no mode can
+// stop), so that a folder or file without write permission refuses it.
+// Gives the child's exit status.
+template <class TBody>
+int AsPlainUser(TBody Body) {
+  const pid_t Child = ::fork();
+  if (Child == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) std::_Exit(99);
+    Body();
+    std::_Exit(0);
+  }
+  int Status = 0;
+  ::waitpid(Child, &Status, 0);
+  return WIFEXITED(Status) ? WEXITSTATUS(Status) : 128 + WTERMSIG(Status);
+}
+
+struct TSaveCase {
+  const char* Name;
+  mode_t FolderMode, FileMode;
+  int Status;           // the saving game's exit status
+  bool Saved;           // the new options are on the disk
+  bool SameFile;        // the file kept its identity (rewritten in place)
+};
+
+void PrintTo(const TSaveCase& Case, std::ostream* Out) { *Out << Case.Name; }
+
+class OptionsSaveRights : public OptionsTest,
+                          public ::testing::WithParamInterface<TSaveCase> {};
+
+TEST_P(OptionsSaveRights, SaveReplacesRewritesOrRefuses) {
+  const TSaveCase& Case = GetParam();
+  const std::string Old = "2\r\n0\r\n1\r\n0\r\n";
+  std::filesystem::create_directory("game");
+  Dir.Write("game/options.opt", Old);
+  struct stat Before;
+  ASSERT_EQ(::stat("game/options.opt", &Before), 0);
+  ASSERT_EQ(::chmod("game/options.opt", Case.FileMode), 0);
+  ASSERT_EQ(::chmod(Dir.Path().c_str(), 0755), 0);
+  ASSERT_EQ(::chmod("game", Case.FolderMode), 0);
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown("game", 65534, 65534), 0);
+    ASSERT_EQ(::chown("game/options.opt", 65534, 65534), 0);
+  }
+  const int Status = AsPlainUser([] {
+    if (::chdir("game") != 0) std::_Exit(98);
+    StartUp();
+    SaveOptions();
+  });
+  ::chmod("game", 0755);
+  EXPECT_EQ(Status, Case.Status);
+  EXPECT_EQ(ReadBytes("game/options.opt"), Case.Saved ? "3\r\n1\r\n1\r\n1\r\n" : Old);
+  struct stat After;
+  ASSERT_EQ(::stat("game/options.opt", &After), 0);
+  EXPECT_EQ(After.st_mode & 07777, Case.FileMode);  // the mode stays the player's
+  EXPECT_EQ(After.st_ino == Before.st_ino, Case.SameFile);
+  EXPECT_EQ(FolderNames("game"), std::vector<std::string>{"options.opt"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OptionsSaveRights,
+    ::testing::Values(TSaveCase{"PlainFolder", 0755, 0640, 0, true, false},
+                      TSaveCase{"FolderCannotBeWritten", 0555, 0644, 0, true, true},
+                      TSaveCase{"FileCannotBeWritten", 0755, 0444, EACCES, false, true}),
+    [](const ::testing::TestParamInfo<TSaveCase>& Info) { return std::string(Info.param.Name); });
 
 using OptionsDeathTest = OptionsTest;
 
@@ -235,7 +348,7 @@ TEST_F(OptionsDeathTest, ASaveCutShortIsError101AndKeepsTheOldFile) {
         // The limit cuts the captured report short as well.
         ::testing::ExitedWithCode(101), "");
     EXPECT_EQ(ReadBytes(Dir.Path() / "options.opt"), Old);
-    EXPECT_FALSE(std::filesystem::exists("options.opt.new"));
+    EXPECT_EQ(FolderNames("."), std::vector<std::string>{"options.opt"});
   }
 }
 
@@ -260,9 +373,12 @@ TEST_F(OptionsDeathTest, AFullFileSystemIsError101AndKeepsTheOldFile) {
         StartUp();
         SaveOptions();
       },
-      ::testing::ExitedWithCode(101), test::StderrMatches("^Runtime error 101 at [0-9A-F]{8}\n$"));
+      ::testing::ExitedWithCode(101),
+      test::StderrMatches(
+          "^Runtime error 101 at [0-9A-F]{8}\noptions.opt could not be written, the disk is full or "
+          "refused the write: the options were not saved \\(the old file is kept\\).\n$"));
   EXPECT_EQ(ReadBytes("options.opt"), Old);
-  EXPECT_FALSE(std::filesystem::exists("options.opt.new"));
+  EXPECT_EQ(FolderNames("."), (std::vector<std::string>{"fill", "options.opt"}));
   std::filesystem::current_path(Dir.Path());
 }
 
@@ -277,8 +393,11 @@ TEST_F(OptionsDeathTest, AFileThatCannotBeWrittenIsTheSystemsError) {
   // A folder in the file's place cannot be opened for writing, even by root.
   std::filesystem::create_directory(Dir.Path() / "options.opt");
   StartUp();
-  char Expected[64];
-  std::snprintf(Expected, sizeof Expected, "^Runtime error %3d at [0-9A-F]{8}\n$", EISDIR);
+  char Expected[160];
+  std::snprintf(Expected, sizeof Expected,
+                "^Runtime error %3d at [0-9A-F]{8}\noptions.opt cannot be written \\(%s\\): the "
+                "options were not saved.\n$",
+                EISDIR, std::strerror(EISDIR));
   EXPECT_EXIT(SaveOptions(), ::testing::ExitedWithCode(EISDIR), test::StderrMatches(Expected));
 }
 
