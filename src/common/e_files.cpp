@@ -91,11 +91,23 @@ float LittleF32(const uint8_t* P) {
 TTextReader::TTextReader(const std::string& FileName, TCodeSite Where)
     : TTextReader(FileName, TReadMode::Stop, Where) {}
 
+std::string FaultText(const std::string& FileName, const TReadFault& Fault) {
+  std::string Text = GamePath(FileName);
+  if (Fault.Line > 0) Text += " line " + std::to_string(Fault.Line);
+  return Text + ": " + Fault.Message;
+}
+
 TTextReader::TTextReader(const std::string& FileName, TReadMode ReadMode, TCodeSite Where)
-    : Mode(ReadMode) {
+    : Name(FileName), Mode(ReadMode) {
   errno = 0;
   File = OpenRegularFile(FileName);
-  if (!File) Refuse(OpenErrorCode(), 0, "cannot be opened", Where);
+  if (!File) {
+    const int Code = OpenErrorCode();
+    Refuse(Code, 0,
+           Mode == TReadMode::Stop ? "cannot be opened (" + std::string(std::strerror(Code)) + ")"
+                                   : "cannot be opened",
+           Where);
+  }
 }
 
 TTextReader::TTextReader(TTextInMemory Text, TReadMode ReadMode)
@@ -103,7 +115,12 @@ TTextReader::TTextReader(TTextInMemory Text, TReadMode ReadMode)
 
 void TTextReader::Refuse(int Code, int32_t AtLine, const std::string& Message,
                          TCodeSite Where) {
-  if (Mode == TReadMode::Stop) RunError(Code, Where);
+  if (Mode == TReadMode::Stop) {
+    TReadFault Fault;
+    Fault.Line = AtLine;
+    Fault.Message = Message;
+    RunError(Code, FaultText(Name, Fault) + ".", Where);
+  }
   if (Failed()) return;
   FirstFault.Code = Code;
   FirstFault.Line = AtLine;
@@ -116,6 +133,7 @@ TTextReader::~TTextReader() {
 }
 
 int TTextReader::Peek() {
+  if (Consumed >= Limit) return EOF;
   if (!File) {
     // Text in memory, or a file that could not be opened, which reads as empty.
     return Next < Memory.size() ? static_cast<unsigned char>(Memory[Next]) : EOF;
@@ -126,9 +144,11 @@ int TTextReader::Peek() {
 }
 
 int TTextReader::Get() {
+  if (Consumed >= Limit) return EOF;
   const int ch = File ? std::fgetc(File)
                  : Next < Memory.size() ? static_cast<unsigned char>(Memory[Next++])
                                         : EOF;
+  if (ch != EOF) Consumed++;
   // LF, CR LF and a lone CR each end one line.
   if (ch == '\n' || (ch == '\r' && Peek() != '\n')) CurrentLine++;
   return ch;
@@ -219,10 +239,24 @@ int32_t TTextReader::ReadInt(const char* What, TCodeSite Where) {
 
 // -------------------------------------------------------------- binary reader
 
-TBinaryReader::TBinaryReader(const std::string& FileName, TCodeSite Where) {
+TBinaryReader::TBinaryReader(const std::string& FileName, TCodeSite Where) : Name(FileName) {
   errno = 0;
   File = OpenRegularFile(FileName);
-  if (!File) RunError(OpenErrorCode(), Where);
+  if (!File) {
+    const int Code = OpenErrorCode();
+    RunError(Code,
+             GamePath(FileName) + ": cannot be opened (" + std::strerror(Code) +
+                 "): the game's data are missing or damaged; reinstall the game.",
+             Where);
+  }
+}
+
+void TBinaryReader::CutShort(TCodeSite Where) {
+  RunError(ErrorReadPastEnd,
+           GamePath(Name) +
+               " is cut short (it ends before the data it announces): the game's data are "
+               "damaged; reinstall the game.",
+           Where);
 }
 
 TBinaryReader::~TBinaryReader() {
@@ -231,7 +265,7 @@ TBinaryReader::~TBinaryReader() {
 
 void TBinaryReader::Read(void* Buffer, size_t Count, TCodeSite Where) {
   if (Count == 0) return;
-  if (std::fread(Buffer, 1, Count, File) != Count) RunError(ErrorReadPastEnd, Where);
+  if (std::fread(Buffer, 1, Count, File) != Count) CutShort(Where);
 }
 
 void TBinaryReader::Seek(uint64_t Offset) {

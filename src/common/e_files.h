@@ -98,6 +98,11 @@ struct TReadFault {
   TCodeSite Where = TCodeSite::current();  // the code that read it, for RunError
 };
 
+// What a fault says to a player: the file as seen from the game's folder,
+// the line where there is one, and what is wrong ("maps/a.txt line 3: the
+// visit limit: "x" is not a whole number").
+std::string FaultText(const std::string& FileName, const TReadFault& Fault);
+
 // Text in memory for a TTextReader: the reader reads it in place, so it must
 // outlive the reader.
 struct TTextInMemory {
@@ -138,6 +143,9 @@ class TTextReader {
   int32_t ReadInt(const char* What, TCodeSite Where = TCodeSite::current());
   // Moves past the end of the current line, keeping none of it.
   void SkipLine();
+  // Reads no further than Bytes into the file: what lies beyond reads as the
+  // end, so that a huge file costs no more than Bytes of it.
+  void LimitTo(uint64_t Bytes) { Limit = Bytes; }
   bool Eof();
   // The line the reader stands on, counting from 1.
   int32_t Line() const { return CurrentLine; }
@@ -153,8 +161,11 @@ class TTextReader {
   std::FILE* File = nullptr;  // null for text in memory
   std::string_view Memory;    // the text in memory; Next is the position in it
   size_t Next = 0;
+  std::string Name;           // the file's name, for the reports
   TReadMode Mode = TReadMode::Stop;
   int32_t CurrentLine = 1;
+  uint64_t Limit = UINT64_MAX;  // bytes that may be read
+  uint64_t Consumed = 0;        // bytes read so far
   TReadFault FirstFault;
 };
 
@@ -177,9 +188,13 @@ class TBinaryReader {
   int32_t ReadI32(TCodeSite Where = TCodeSite::current());
   uint32_t ReadU32(TCodeSite Where = TCodeSite::current());
   float ReadF32(TCodeSite Where = TCodeSite::current());
+  // Stops the program with error 100 for a file that is shorter than it
+  // says, naming the file.
+  [[noreturn]] void CutShort(TCodeSite Where = TCodeSite::current());
 
  private:
   std::FILE* File = nullptr;
+  std::string Name;  // the file's name, for the reports
 };
 
 // A text file written line by line with CR LF line ends. The lines go to a

@@ -46,7 +46,7 @@ uint32_t LoadFontTexture(const std::string& FileName, int32_t& TextureSize) {
     // the end.
     const int64_t Bytes = static_cast<int64_t>(N) * N;
     if (N < 0 || static_cast<uint64_t>(Bytes) > File.Size() - File.Position())
-      RunError(ErrorReadPastEnd);
+      File.CutShort();
     Pixels.resize(static_cast<size_t>(Bytes));
     if (Bytes > 0) File.Read(Pixels.data(), Pixels.size());
   }

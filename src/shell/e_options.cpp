@@ -19,6 +19,7 @@ namespace quendal {
 namespace {
 
 constexpr const char* OptionsFileName = "options.opt";
+constexpr uint64_t MaxOptionsBytes = 4096;  // far above the dozen bytes a save writes
 
 // Whether a new file can be made in the current folder: one is made and
 // removed again.
@@ -44,21 +45,33 @@ std::string OptionsPath() {
 }  // namespace
 
 void LoadOptions() {
-  // A missing file keeps the defaults; anything wrong inside an existing
-  // file is a run-time error (a first word that is not a whole number).
+  // A missing file keeps the defaults. So does a damaged one (a first word
+  // that is not a whole number): the file is the game's own and is written
+  // again at every quit, so it is reported once and the next save replaces
+  // it, rather than locking the player out at every start.
   const std::string Path = OptionsPath();
   if (!FileExists(Path)) return;
-  TTextReader File(Path);
-  int32_t Index = File.ReadInt();
+  TTextReader File(Path, TReadMode::Report);
+  // The game writes about a dozen bytes: a huge file is read no further.
+  File.LimitTo(MaxOptionsBytes);
+  int32_t Index = File.ReadInt("the display mode");
   File.SkipLine();
+  // A flag is on only when its line is exactly "1".
+  const bool Fullscreen = File.ReadLine() == "1";
+  const bool Sound = File.ReadLine() == "1";
+  const bool Music = File.ReadLine() == "1";
+  if (File.Failed()) {
+    std::fprintf(stderr, "%s: the default options are used, and replace the file at the next quit.\n",
+                 FaultText(Path, File.Fault()).c_str());
+    return;
+  }
   if (Index < 1) Index = 1;
   const int32_t Count = static_cast<int32_t>(Screen.Modes.Items.size());
   if (Index > Count) Index = Count;  // 0 when no mode is listed
   Screen.Modes.Index = Index;
-  // A flag is on only when its line is exactly "1".
-  Screen.Fullscreen = File.ReadLine() == "1";
-  SoundOn = File.ReadLine() == "1";
-  MusicOn = File.ReadLine() == "1";
+  Screen.Fullscreen = Fullscreen;
+  SoundOn = Sound;
+  MusicOn = Music;
 }
 
 void SaveOptions() {

@@ -50,7 +50,14 @@ std::string LevelFaultText(const std::string& FileName, const TLevelParse& Parse
 void TMap::LoadFromFile(const std::string& FileName) {
   const TLevelParse Parse = ParseFile(FileName);
   // A level without a playable grid is no error: the map stays without cells.
-  if (Parse.Code != 0) RunError(Parse.Code, Parse.Where);
+  if (Parse.Code != 0) {
+    TReadFault Fault;
+    Fault.Line = Parse.Line;
+    Fault.Message = Parse.Message;
+    RunError(Parse.Code,
+             FaultText(FileName, Fault) + ": the level cannot be played; mend it or pick another.",
+             Parse.Where);
+  }
 }
 
 TLevelParse TMap::ParseFile(const std::string& FileName) {

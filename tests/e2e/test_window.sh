@@ -5,7 +5,7 @@
 # mouse moves reach the game (the main menu's highlight moves, the lit corner
 # of the border follows the cursor's quadrant); closing the window, or the
 # end of the session, writes options.opt with the player's choices; a
-# malformed options file stops the game with run-time error 106.
+# damaged options file is reported and replaced by the defaults.
 set -euo pipefail
 build=$(cd "${1:?usage: test_window.sh BUILD_DIR}" && pwd)
 . "$(dirname "$0")/x_server.sh"
@@ -116,19 +116,19 @@ wait_game_exit
 expect_bytes "$work/run/options.opt" '1\r\n1\r\n0\r\n0\r\n'
 echo "ok: the end of the session ends the game and writes the options"
 
-# ---- fourth run: a first line that is not a whole number is error 106
-start_game '800x600\r\n1\r\n1\r\n1\r\n'
-wait_error_box
-[ -n "${box:-}" ] || fail "no error box appeared"
-grep -q "^Runtime error 106 at [0-9A-F]\{8\}$" "$game_log" ||
-  fail "the error was not reported on standard error"
-# The box's default button takes the return key.
-xdotool windowfocus "$box"
-press_key Return
+# ---- fourth run: a damaged options file (a first line that is not a whole
+# number) is reported once on standard error; the game starts with the
+# default options, which replace the file at the end
+start_game '800x600\r\n0\r\n0\r\n0\r\n'
+wait_window
+wait_pixel 512 384 "$background"
+grep -qx 'options.opt line 1: the display mode: "800x600" is not a whole number: the default options are used, and replace the file at the next quit.' "$game_log" ||
+  fail "the damaged options file was not reported on standard error: $(cat "$game_log")"
+kill -TERM "$game_pid"
 wait_game_exit
-[ "$game_status" = 106 ] || fail "the game ended with $game_status, not 106"
-expect_bytes "$work/run/options.opt" '800x600\r\n1\r\n1\r\n1\r\n'
-echo "ok: a malformed options file stops the game with run-time error 106"
+[ "$game_status" = 0 ] || fail "the game ended with $game_status after a damaged options file"
+expect_bytes "$work/run/options.opt" '1\r\n1\r\n1\r\n1\r\n'
+echo "ok: a damaged options file is reported and replaced by the defaults"
 
 # ---- no display: no window can be made, and the game ends at once with
 # exit code 0, having run no shut-down step (no options written)

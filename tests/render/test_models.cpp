@@ -421,7 +421,9 @@ TEST_F(ModelsDeathTest, ShortFileIsRuntimeError100) {
           auto Model = std::make_unique<TModelData>();
           ReadModelFile(File, *Model);
         },
-        ::testing::ExitedWithCode(100), "Runtime error 100 at")
+        ::testing::ExitedWithCode(100),
+        "^Runtime error 100 at [0-9A-F]{8}\nshort\\.vfm is cut short \\(it ends before the "
+        "data it announces\\): the game's data are damaged; reinstall the game\\.\n$")
         << Length << " bytes";
   }
 }

@@ -98,7 +98,9 @@ TEST_P(MalformedNumbers, StopTheProgramWithError106) {
         R.ReadInt();
         R.ReadInt();
       },
-      ::testing::ExitedWithCode(106), test::StderrMatches("^Runtime error 106 at [0-9A-F]{8}\n$"));
+      ::testing::ExitedWithCode(106),
+      test::StderrMatches("^Runtime error 106 at [0-9A-F]{8}\n.*[/\\\\]t\\.txt line 1: a number: \".*\" is not a whole "
+      "number\\.\n$"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MalformedNumbers,
@@ -134,14 +136,17 @@ TEST(BinaryReaderDeathTest, AReadPastTheEndIsError100) {
         R.Read(Block, 4);
         R.Read(Block, 4);
       },
-      ::testing::ExitedWithCode(100), test::StderrMatches("^Runtime error 100 at [0-9A-F]{8}\n$"));
+      ::testing::ExitedWithCode(100),
+      test::StderrMatches("^Runtime error 100 at [0-9A-F]{8}\n.*[/\\\\]b\\.bin is cut short \\(it ends before the data "
+      "it announces\\): the game's data are damaged; reinstall the game\\.\n$"));
 }
 
 TEST(FileDeathTest, AFileThatCannotBeOpenedReportsTheSystemError) {
   test::TTempDir Dir;
   const std::string Missing = (Dir.Path() / "missing.txt").string();
   EXPECT_EXIT({ TTextReader R(Missing); }, ::testing::ExitedWithCode(2),
-              test::StderrMatches("^Runtime error   2 at [0-9A-F]{8}\n$"));
+              test::StderrMatches("^Runtime error   2 at [0-9A-F]{8}\n.*[/\\\\]missing\\.txt: cannot be "
+                                  "opened \\(No such file or directory\\)\\.\n$"));
   const std::string NoFolder = (Dir.Path() / "no/such/folder.opt").string();
   EXPECT_EXIT({ TTextWriter W(NoFolder); }, ::testing::ExitedWithCode(2),
               "Runtime error   2 at ");
@@ -160,6 +165,14 @@ TEST(TextWriter, WritesCrLfLines) {
   char Bytes[5] = {};
   R.Read(Bytes, 4);
   EXPECT_EQ(std::string(Bytes, 4), "3\r\n\r");
+}
+
+TEST(GamePath, NamesAFileFromTheGamesFolder) {
+  test::TTempDir Dir;
+  Dir.Chdir();
+  EXPECT_EQ(GamePath((Dir.Path() / "maps/a.txt").string()), "maps/a.txt");
+  EXPECT_EQ(GamePath("./maps/../options.opt"), "options.opt");
+  EXPECT_EQ(GamePath("/elsewhere/a.txt"), "/elsewhere/a.txt");  // outside: as given
 }
 
 // What a reporting function receives when its caller gives no place.

@@ -318,13 +318,16 @@ TEST(LevelLoader, HugeAreaCountStopsAtTheEndOfTheFile) {
 
 TEST(LevelLoaderDeathTest, AWordThatIsNotANumberIsRuntimeError106) {
   test::TTempDir Dir;
-  const std::string Name = Dir.Write("bad.txt", "t\nc\nfive\n0\n1 1\n-\n   1P0\n");
+  const std::string Name = Dir.Write("maps/bad.txt", "t\nc\nfive\n0\n1 1\n-\n   1P0\n");
+  Dir.Chdir();  // the game's folder: the report names the file from there
   EXPECT_EXIT(
       {
         TMap M;
         M.LoadFromFile(Name);
       },
-      ::testing::ExitedWithCode(106), test::StderrMatches("^Runtime error 106 at [0-9A-F]{8}\n$"));
+      ::testing::ExitedWithCode(106),
+      test::StderrMatches("^Runtime error 106 at [0-9A-F]{8}\nmaps/bad\\.txt line 3: the visit limit: \"five\" is "
+      "not a whole number: the level cannot be played; mend it or pick another\\.\n$"));
 }
 
 TEST(LevelLoaderDeathTest, AMalformedRowCountIsRuntimeError106) {

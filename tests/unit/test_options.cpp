@@ -382,11 +382,50 @@ TEST_F(OptionsDeathTest, AFullFileSystemIsError101AndKeepsTheOldFile) {
   std::filesystem::current_path(Dir.Path());
 }
 
-TEST_F(OptionsDeathTest, AFirstWordThatIsNotANumberIsError106) {
-  Dir.Write("options.opt", "800x600\r\n1\r\n1\r\n1\r\n");
+TEST_F(OptionsTest, ADamagedFileIsReportedOnceAndTheDefaultsReplaceIt) {
+  Dir.Write("options.opt", "800x600\r\n0\r\n0\r\n0\r\n");
   StartUp();
-  EXPECT_EXIT(LoadOptions(), ::testing::ExitedWithCode(106),
-              test::StderrMatches("^Runtime error 106 at [0-9A-F]{8}\n$"));
+  ::testing::internal::CaptureStderr();
+  LoadOptions();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "options.opt line 1: the display mode: \"800x600\" is not a whole number: the "
+            "default options are used, and replace the file at the next quit.\n");
+  EXPECT_EQ(Current(), (TOptions{3, true, true, true}));
+  SaveOptions();
+  EXPECT_EQ(ReadBytes(Dir.Path() / "options.opt"), "3\r\n1\r\n1\r\n1\r\n");
+  ::testing::internal::CaptureStderr();
+  LoadOptions();
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_F(OptionsTest, AHugeFileIsReadNoFurtherThanItsFirstBytes) {
+  // A gigabyte of zeros, and a gigabyte-long second line, both sparse: the
+  // start reads only the first bytes of each, and the alarm ends the child
+  // (failing the test) if it reads on.
+  const uint64_t Gigabyte = uint64_t{1} << 30;
+  struct {
+    const char* What;
+    std::string Head, Tail;
+    TOptions Loaded;
+  } Cases[] = {
+      {"zeros", "", "", {1, false, false, false}},
+      {"a long second line", "4\r\n", "\r\n1\r\n1\r\n", {4, false, false, false}},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.What);
+    Dir.Write("options.opt", C.Head);
+    std::filesystem::resize_file("options.opt", C.Head.size() + Gigabyte);
+    std::ofstream("options.opt", std::ios::binary | std::ios::app) << C.Tail;
+    ASSERT_GE(std::filesystem::file_size("options.opt"), Gigabyte);
+    EXPECT_EXIT(
+        {
+          ::alarm(5);
+          StartUp();
+          LoadOptions();
+          std::exit(Current() == C.Loaded ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
 }
 
 TEST_F(OptionsDeathTest, AFileThatCannotBeWrittenIsTheSystemsError) {

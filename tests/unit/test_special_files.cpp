@@ -3,6 +3,8 @@
 // takes them as missing, and none of them waits.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -99,8 +101,10 @@ TEST(SpecialFilesDeathTest, AReaderGivenAFifoStopsAtOnceInsteadOfWaiting) {
   test::TTempDir Dir;
   const std::string Fifo = (Dir.Path() / "fifo").string();
   ASSERT_EQ(::mkfifo(Fifo.c_str(), 0644), 0);
-  char Expected[64];
-  std::snprintf(Expected, sizeof Expected, "^Runtime error %3d at [0-9A-F]{8}\n$", ENXIO);
+  char Expected[128];
+  std::snprintf(Expected, sizeof Expected,
+                "^Runtime error %3d at [0-9A-F]{8}\n/.*/fifo: cannot be opened \\(%s\\)", ENXIO,
+                std::strerror(ENXIO));
   EXPECT_EXIT(
       {
         ::alarm(10);
