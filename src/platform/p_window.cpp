@@ -314,9 +314,71 @@ void KeepGraphicsDriverLoaded() {
 #endif
 }
 
+namespace {
+std::string Failure;  // what the last failed window or context lacked
+
+// What stops a display from being used: none named, or one that cannot be
+// opened.
+std::string DisplayFailure() {
+  const char* Display = SDL_getenv("DISPLAY");
+  if (!Display || !*Display) return "no X display: DISPLAY names none";
+  return std::string("the X display named by DISPLAY (") + Display + ") cannot be opened";
+}
+}  // namespace
+
+const std::string& WindowSystemFailure() { return Failure; }
+
+// Without a working OpenGL driver the X server refuses the first context
+// (SDL makes one with the window, to learn the driver's extensions, and the
+// game its own) with an error that Xlib's default handler would print and
+// end the program on. While one of these lives the error is only noted, and
+// the window or context is not made.
+class TXErrorWatch {
+ public:
+  TXErrorWatch() {
+#if defined(QUENDAL_XLIB) && defined(SDL_VIDEO_DRIVER_X11)
+    Seen = false;
+    Previous = XSetErrorHandler(Note);
+#endif
+  }
+  ~TXErrorWatch() {
+#if defined(QUENDAL_XLIB) && defined(SDL_VIDEO_DRIVER_X11)
+    XSetErrorHandler(Previous);
+#endif
+  }
+  // Whether the server refused a request since the watch began; Sync first
+  // waits for the answers to the requests made on Window's display.
+  bool Refused(SDL_Window* Window) {
+#if defined(QUENDAL_XLIB) && defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo Info;
+    SDL_VERSION(&Info.version);
+    if (Window && SDL_GetWindowWMInfo(Window, &Info) && Info.subsystem == SDL_SYSWM_X11)
+      XSync(Info.info.x11.display, False);
+    return Seen;
+#else
+    (void)Window;
+    return false;
+#endif
+  }
+
+ private:
+#if defined(QUENDAL_XLIB) && defined(SDL_VIDEO_DRIVER_X11)
+  static int Note(Display*, XErrorEvent*) {
+    Seen = true;
+    return 0;
+  }
+  static inline bool Seen = false;
+  decltype(XSetErrorHandler(nullptr)) Previous = nullptr;
+#endif
+};
+
 PWindow* CreateGameWindow(const char* Title, TWindowProc Proc, int32_t X, int32_t Y,
                           int32_t Width, int32_t Height) {
-  if (!StartVideo() || ScreenlessDriverNotAskedFor()) return nullptr;
+  if (!StartVideo() || ScreenlessDriverNotAskedFor()) {
+    Failure = DisplayFailure();
+    return nullptr;
+  }
+  TXErrorWatch Watch;
   auto W = std::make_unique<PWindow>();
   W->Proc = Proc;
   W->X = X;
@@ -343,9 +405,20 @@ PWindow* CreateGameWindow(const char* Title, TWindowProc Proc, int32_t X, int32_
       W->DepthBits = Depth;
       break;
     }
-    if (!std::strstr(SDL_GetError(), "Couldn't find matching")) return nullptr;
+    if (!std::strstr(SDL_GetError(), "Couldn't find matching")) {
+      Failure = std::string("no OpenGL driver for the display (") + SDL_GetError() + ")";
+      return nullptr;
+    }
   }
-  if (!W->Sdl) return nullptr;
+  if (!W->Sdl) {
+    Failure = "no OpenGL driver offers a double-buffered 24-bit colour format with a depth buffer";
+    return nullptr;
+  }
+  if (Watch.Refused(W->Sdl)) {
+    SDL_DestroyWindow(W->Sdl);
+    Failure = "no OpenGL driver: the X server refused the driver's first OpenGL context";
+    return nullptr;
+  }
   KeepGraphicsDriverLoaded();
   SDL_SetWindowData(W->Sdl, WindowDataName, W.get());
   Windows.push_back(std::move(W));
@@ -430,8 +503,18 @@ void SetCursorPosition(int32_t X, int32_t Y) {
 
 PGLContext* CreateGLContext(PWindow* Window) {
   if (!Live(Window)) return nullptr;
+  TXErrorWatch Watch;
   SDL_GLContext Gl = SDL_GL_CreateContext(Window->Sdl);
-  if (!Gl) return nullptr;
+  std::string Why = Gl ? "" : SDL_GetError();
+  if (Watch.Refused(Window->Sdl)) {
+    Why = "the X server refused it";
+    if (Gl) SDL_GL_DeleteContext(Gl);
+    Gl = nullptr;
+  }
+  if (!Gl) {
+    Failure = "no OpenGL driver: the OpenGL context cannot be made (" + Why + ")";
+    return nullptr;
+  }
   KeepGraphicsDriverLoaded();
   auto C = std::make_unique<PGLContext>();
   C->Gl = Gl;

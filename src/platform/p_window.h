@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace quendal {
@@ -87,6 +88,10 @@ struct TIconImage {
 // driver is used only when SDL_VIDEODRIVER names it).
 PWindow* CreateGameWindow(const char* Title, TWindowProc Proc, int32_t X, int32_t Y,
                           int32_t Width, int32_t Height);
+// What the last CreateGameWindow or CreateGLContext that failed lacked, in
+// one line for a person ("no X display: DISPLAY names none", "no OpenGL
+// driver: ..."); empty before any failure.
+const std::string& WindowSystemFailure();
 // Sets the window's icon.
 void SetWindowIcon(PWindow* Window, const TIconImage& Icon);
 // Sends WM_DESTROY to the window procedure, then destroys the window. A

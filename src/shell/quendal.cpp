@@ -1,5 +1,6 @@
 // quendal -- the program run: start-up, the main loop and shut-down.
 #include <cfenv>
+#include <cstdio>
 #include <string>
 
 #include "common/e_files.h"
@@ -80,7 +81,13 @@ int main(int argc, char** argv) {
   ErrorShowHook = ShowErrorOnDesktop;
   // Started outside a run folder, the game says so before the display changes.
   if (!CheckGameData()) return 1;
-  if (!InitWindow()) return 0;
+  if (!InitWindow()) {
+    // Nothing was changed yet: no mode, no options written.
+    const std::string& Missing = WindowSystemFailure();
+    std::fprintf(stderr, "quendal: %s.\n",
+                 Missing.empty() ? "the OpenGL context cannot be used" : Missing.c_str());
+    return 1;
+  }
   uint32_t LastTime = GetTime() - StepMilliseconds;
   InitGame();
   while (!QuitRequested) {

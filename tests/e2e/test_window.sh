@@ -5,7 +5,8 @@
 # mouse moves reach the game (the main menu's highlight moves, the lit corner
 # of the border follows the cursor's quadrant); closing the window, or the
 # end of the session, writes options.opt with the player's choices; a
-# damaged options file is reported and replaced by the defaults.
+# damaged options file is reported and replaced by the defaults; without a
+# display or an OpenGL driver the game says which and ends with status 1.
 set -euo pipefail
 build=$(cd "${1:?usage: test_window.sh BUILD_DIR}" && pwd)
 . "$(dirname "$0")/x_server.sh"
@@ -130,14 +131,28 @@ wait_game_exit
 expect_bytes "$work/run/options.opt" '1\r\n1\r\n1\r\n1\r\n'
 echo "ok: a damaged options file is reported and replaced by the defaults"
 
-# ---- no display: no window can be made, and the game ends at once with
-# exit code 0, having run no shut-down step (no options written)
-rm -rf "$work/run" && cp -r "$build/data" "$work/run" && rm -f "$work/run/options.opt"
-status=0
-(cd "$work/run" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER \
-  timeout 60 "$build/quendal") >"$work/nodisplay.log" 2>&1 || status=$?
-[ "$status" = 0 ] || fail "without a display the game ended with $status"
-[ ! -e "$work/run/options.opt" ] || fail "without a display the game wrote options.opt"
-echo "ok: without a display the game ends at once with exit code 0"
+# ---- no display, or no OpenGL driver: no window can be made, and the game
+# ends at once with a line saying what is missing and exit status 1, having
+# run no shut-down step (no options written)
+no_window() {  # no_window NAME EXPECTED-LINE ENV...
+  local name=$1 expected=$2 status=0
+  shift 2
+  rm -rf "$work/run" && cp -r "$build/data" "$work/run" && rm -f "$work/run/options.opt"
+  (cd "$work/run" && env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$@" \
+    timeout 60 "$build/quendal") >"$work/$name.log" 2>&1 || status=$?
+  [ "$status" = 1 ] || fail "$name: the game ended with $status, not 1"
+  grep -qx "$expected" "$work/$name.log" ||
+    fail "$name: no line \"$expected\" on standard error: $(cat "$work/$name.log")"
+  ! grep -q "X Error of failed request" "$work/$name.log" ||
+    fail "$name: Xlib's error report reached standard error"
+  [ ! -e "$work/run/options.opt" ] || fail "$name: the game wrote options.opt"
+}
+no_window no-display 'quendal: no X display: DISPLAY names none.' -u DISPLAY
+no_window closed-display 'quendal: the X display named by DISPLAY (:97) cannot be opened.' \
+  DISPLAY=:97
+no_window no-driver \
+  "quendal: no OpenGL driver: the X server refused the driver's first OpenGL context." \
+  LIBGL_DRIVERS_PATH=/nonexistent LIBGL_ALWAYS_SOFTWARE=1
+echo "ok: without a display or an OpenGL driver the game says so and ends with status 1"
 
 echo "PASS"
