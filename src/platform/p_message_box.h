@@ -11,7 +11,8 @@ void ShowErrorBox(const std::string& Caption, const std::string& Text);
 
 // From now on the end of the session (a termination, hang-up or interrupt
 // signal) ends the process at once with ExitCode, even while a box waits for
-// its button. Used before an error box whose program ends with ExitCode.
+// its button, and takes that box down with it. Used before an error box
+// whose program ends with ExitCode.
 void ExitOnEndOfSession(int ExitCode);
 
 }  // namespace quendal

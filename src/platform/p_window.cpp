@@ -10,6 +10,7 @@
 #include <X11/Xlib.h>
 #endif
 
+#include <csignal>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -47,6 +48,11 @@ TDisplayTable* Table = nullptr;
 
 constexpr const char* WindowDataName = "quendal.window";
 
+// A hang-up (the terminal the game was started from closed) not yet turned
+// into a message.
+volatile std::sig_atomic_t HungUp = 0;
+extern "C" void NoteHangUp(int) { HungUp = 1; }
+
 // Starts SDL's video and event system once. False when there is no display.
 bool StartVideo() {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
@@ -58,6 +64,17 @@ bool StartVideo() {
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  // SDL turns a termination or an interrupt into its quit event, but leaves
+  // a hang-up to end the process at once, with the display in the game's
+  // mode and the options unsaved: it ends the session the same way here.
+  // A hang-up ignored by whoever started the game (nohup) stays ignored.
+  struct sigaction Current = {};
+  if (sigaction(SIGHUP, nullptr, &Current) == 0 && Current.sa_handler == SIG_DFL) {
+    struct sigaction Action = {};
+    Action.sa_handler = NoteHangUp;
+    sigemptyset(&Action.sa_mask);
+    sigaction(SIGHUP, &Action, nullptr);
+  }
   SDL_StopTextInput();  // character input is not used
   return true;
 }
@@ -542,6 +559,10 @@ void SwapWindowBuffers(PWindow* Window) {
 // ------------------------------------------------------------ message queue
 
 bool PeekWindowMessage(TMessage& Msg) {
+  if (HungUp) {
+    HungUp = 0;
+    Post(MainWindow(), WM_QUERYENDSESSION);
+  }
   if (Posted.empty() && SDL_WasInit(SDL_INIT_VIDEO)) {
     SDL_Event E;
     while (Posted.empty() && SDL_PollEvent(&E)) Translate(E);

@@ -129,7 +129,7 @@ void SwapWindowBuffers(PWindow* Window);
 // virtual-key code (Alt combinations and F10 as WM_SYSKEYDOWN/WM_SYSKEYUP),
 // mouse moves and left-button down/up with the client position in LParam, a
 // close request as WM_CLOSE, and the end of the session (or of the process,
-// on a termination signal) as WM_QUERYENDSESSION. Keys without a code are
+// on a termination, interrupt or hang-up signal) as WM_QUERYENDSESSION. Keys without a code are
 // dropped.
 bool PeekWindowMessage(TMessage& Msg);
 // Hands a message to the window procedure of its window; a message without

@@ -8,7 +8,9 @@
 # the game ends by its quit entry, by closing the window or at the end of the
 # session. Checked with xrandr and xwininfo. A run-time error gives the
 # desktop's mode back before its box is shown, and the end of the session
-# while the box waits ends the game with the error's code.
+# while the box waits ends the game with the error's code and takes the box
+# and the game's window with it. A hang-up ends the game as the end of the
+# session does.
 set -euo pipefail
 build=$(cd "${1:?usage: test_display_modes.sh BUILD_DIR}" && pwd)
 . "$(dirname "$0")/x_server.sh"
@@ -121,6 +123,25 @@ press_to_quit Return
 expect_bytes "$work/run/options.opt" '1\r\n1\r\n0\r\n0\r\n'
 echo "ok: the options page switches full-screen modes; quitting restores the desktop"
 
+# ---- a hang-up (the terminal closed) in full screen ends the game as the end
+# of the session does: the desktop's mode back, the options changed during
+# play saved
+start_game '1\r\n1\r\n0\r\n0\r\n'
+wait_window
+expect_state "640x480 full screen" 640 480 640x480
+wait_pixel 320 240 "$background"
+press_moving Down
+press_moving Return
+press_seen Return  # the next mode, 800x600
+press_seen Escape
+expect_state "the options page's next mode" 800 600 800x600
+kill -HUP "$game_pid"
+wait_game_exit
+[ "$game_status" = 0 ] || fail "a hang-up ended the game with $game_status"
+[ "$(current_mode)" = "1024x768" ] || fail "after a hang-up the display stays at $(current_mode)"
+expect_bytes "$work/run/options.opt" '2\r\n1\r\n0\r\n0\r\n'
+echo "ok: a hang-up in full screen restores the desktop and saves the options"
+
 # ---- a run-time error in full screen: the desktop's mode is back while the
 # box is up, and the end of the session then ends the game with the code
 # (a model cut short: the game's own data keep the run-time error)
@@ -134,6 +155,13 @@ kill -TERM "$game_pid"
 wait_game_exit
 [ "$game_status" = 100 ] || fail "the end of the session during the box ended the game with $game_status, not 100"
 [ "$(current_mode)" = "1024x768" ] || fail "after the error the display stays at $(current_mode)"
-echo "ok: a run-time error in full screen shows its box on the desktop's mode; the end of the session ends the game with 100"
+# The box and the game's window go with the game.
+for i in $(seq 1 50); do
+  left=$(xwininfo -root -children 2>/dev/null | awk '$2 == "\"Error\":" || $2 == "\"quendal\":"' || true)
+  [ -z "$left" ] && break
+  sleep 0.1
+done
+[ -z "$left" ] || fail "after the game's end these windows stay: $left"
+echo "ok: a run-time error in full screen shows its box on the desktop's mode; the end of the session ends the game with 100 and takes the box with it"
 
 echo "PASS"
