@@ -22,6 +22,34 @@ std::vector<std::string> MissingGameData(const std::filesystem::path& Folder) {
   return Missing;
 }
 
+std::string MainMenuFault(const std::filesystem::path& Folder) {
+  // The main page quits by the place of its entry, the sixth: without a
+  // sixth line that can be read and seen there is no way out of the game,
+  // and without a window manager no other way to close it.
+  constexpr int32_t QuitLine = 6;
+  TTextReader Reader((Folder / "menus/main.txt").string(), TReadMode::Report);
+  Reader.LimitTo(64 * 1024);
+  std::string Line;
+  bool Whole = true;
+  int32_t Count = 0;
+  while (Count < QuitLine && !Reader.Eof()) {
+    Line = Reader.ReadLine(256, Whole);
+    Count++;
+    if (!Whole && Count < QuitLine) Reader.SkipLine();
+  }
+  bool Printable = Count == QuitLine && Whole && !Line.empty();
+  bool Blank = true;
+  for (const char ch : Line) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (c < 32 || c > 126) Printable = false;
+    if (c != ' ') Blank = false;
+  }
+  if (Reader.Failed() || !Printable || Blank)
+    return "menus/main.txt has no quit entry (its line 6 must hold it, in plain letters): the "
+           "game's data are damaged; reinstall the game.";
+  return "";
+}
+
 std::string NoGameDataText(const std::filesystem::path& Folder) {
   return "quendal: no game data in " + Folder.string() +
          "; start it with bash scripts/play.sh or the installed quendal command";
@@ -31,8 +59,13 @@ bool CheckGameData() {
   std::error_code Error;
   std::filesystem::path Folder = std::filesystem::current_path(Error);
   if (Error) Folder = ".";
-  if (MissingGameData(Folder).empty()) return true;
-  ShowError(NoGameDataText(Folder), 1);
+  if (!MissingGameData(Folder).empty()) {
+    ShowError(NoGameDataText(Folder), 1);
+    return false;
+  }
+  const std::string Fault = MainMenuFault(Folder);
+  if (Fault.empty()) return true;
+  ShowError("quendal: " + Fault, 1);
   return false;
 }
 

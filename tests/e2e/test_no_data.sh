@@ -24,11 +24,12 @@ box_id() { xwininfo -root -children 2>/dev/null | awk '$2 == "\"Error\":" {print
 # game_windows: how many windows named quendal exist, mapped or not.
 game_windows() { xdotool search --name '^quendal$' 2>/dev/null | wc -l; }
 
-# run_case NAME FOLDER [headless]: starts the game in FOLDER and checks the
-# report, the box, the exit code and that no game window appeared.
+# run_case NAME FOLDER [headless [REPORT]]: starts the game in FOLDER and
+# checks the report (by default that of a folder without the game's data),
+# the box, the exit code and that no game window appeared.
 run_case() {
   local name=$1 folder=$2 mode=${3:-}
-  local report="quendal: no game data in $folder; start it with bash scripts/play.sh or the installed quendal command"
+  local report="${4:-quendal: no game data in $folder; start it with bash scripts/play.sh or the installed quendal command}"
   cases=$((cases + 1))
   game_log="$work/case$cases.log"
   if [ "$mode" = headless ]; then
@@ -82,5 +83,12 @@ cp "$build/data/menus/about.txt" "$work/run/menus/about.txt"
 rm -f "$work/run/menus/options.txt" && mkdir "$work/run/menus/options.txt"
 run_case "a run folder whose menus/options.txt is a folder" "$work/run"
 run_case "an empty folder, without a display" "$work/empty" headless
+# A main menu without its quit entry: there would be no way out.
+rm -rf "$work/run" && cp -r "$build/data" "$work/run" && rm -f "$work/run/options.opt"
+no_quit="quendal: menus/main.txt has no quit entry (its line 6 must hold it, in plain letters): the game's data are damaged; reinstall the game."
+: >"$work/run/menus/main.txt"
+run_case "an empty main menu" "$work/run" "" "$no_quit"
+printf 'continue\nrestart\nchoose' >"$work/run/menus/main.txt"
+run_case "a main menu cut short" "$work/run" "" "$no_quit"
 
 echo "PASS"

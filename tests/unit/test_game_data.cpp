@@ -54,3 +54,37 @@ TEST(GameData, LinkedDataCount) {
   fs::create_directory_symlink(RunDir() / "textures", Dir.Path() / "run/textures");
   EXPECT_EQ(MissingGameData(Dir.Path() / "run"), std::vector<std::string>{});
 }
+
+// A main menu that cannot be quit is refused at start-up: without a window
+// manager the borderless window could not be closed either.
+TEST(GameData, AMainMenuWithoutAQuitEntryIsRefused) {
+  struct {
+    const char* What;
+    std::string Text;
+    bool Refused;
+  } Cases[] = {
+      {"the shipped menu", "continue\nrestart\nchoose level\noptions\ncredits\nquit\n", false},
+      {"no line break at the end", "a\nb\nc\nd\ne\nquit", false},
+      {"CR LF lines and more entries", "a\r\nb\r\nc\r\nd\r\ne\r\nquit\r\nmore\r\n", false},
+      {"empty", "", true},
+      {"cut short", "continue\nrestart\nchoose level\n", true},
+      {"five entries", "a\nb\nc\nd\ne\n", true},
+      {"a blank sixth line", "a\nb\nc\nd\ne\n   \nquit\n", true},
+      {"an empty sixth line", "a\nb\nc\nd\ne\n\nquit\n", true},
+      {"garbage", std::string("\x01\xff\x00\x7f\n\n\n\n\n\x03\x80\x00\n", 13), true},
+      {"a sixth line without end", "a\nb\nc\nd\ne\n" + std::string(100000, 'q'), true},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.What);
+    TTempDir Dir;
+    Dir.Write("menus/main.txt", C.Text);
+    const std::string Fault = quendal::MainMenuFault(Dir.Path());
+    EXPECT_EQ(!Fault.empty(), C.Refused) << Fault;
+  }
+  EXPECT_EQ(quendal::MainMenuFault(RunDir()), "");
+  TTempDir Dir;
+  Dir.Write("menus/main.txt", "");
+  EXPECT_EQ(quendal::MainMenuFault(Dir.Path()),
+            "menus/main.txt has no quit entry (its line 6 must hold it, in plain letters): the "
+            "game's data are damaged; reinstall the game.");
+}
