@@ -4,15 +4,20 @@
 // of open rooms (sizes 6 to 12) whose exit needs a stair of raise cells, with
 // states, time and memory, beside the plain exhaustive search on the
 // smallest room as the reference of the same run, and a designer's level of
-// 16 x 16 (bench/levels/crossroads-16x16.txt).
+// 16 x 16 (bench/levels/crossroads-16x16.txt). And the time a --seconds
+// budget takes on the largest field.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "rooms.h"
+#include "solve_tool.h"
 #include "solver.h"
 #include "world/e_level_text.h"
 #include "world/e_map.h"
@@ -92,7 +97,49 @@ const TMap& KeepRoom(int Side, int Raises, TRoomExtra Extra) {
   return *Levels.back();
 }
 
+// The largest field the loader takes, 1024 x 1024 plain cells, written once.
+std::string LargestFieldFile() {
+  static const std::string Name = [] {
+    const auto File = std::filesystem::temp_directory_path() / "quendal-bench-largest-field.txt";
+    std::ofstream Out(File, std::ios::binary);
+    Out << "Largest\nEvery cell allowed\n100\n0\n1024 1024\n-\n";
+    for (int r = 0; r < 1024; r++) {
+      std::string Row = "   ";
+      for (int c = 0; c < 1024; c++)
+        Row += r == 0 && c == 0 ? "1P0  " : r == 1023 && c == 1023 ? "1E0  " : "1.0  ";
+      Out << Row << "\n";
+    }
+    return File.string();
+  }();
+  return Name;
+}
+
+// quendal-solve --seconds 1 on the largest field: the whole command's time
+// beside its budget, and beside the reading of the level alone, the part no
+// budget can cut. The budget holds when the time stays within 1.2 s.
+void SecondsBudgetOnTheLargestField(benchmark::State& State) {
+  const std::string File = LargestFieldFile();
+  double Reading = 0, Whole = 0;
+  for (auto _ : State) {
+    auto Began = std::chrono::steady_clock::now();
+    TMap Level;
+    benchmark::DoNotOptimize(Level.ParseFile(File).Ok);
+    Reading = std::chrono::duration<double>(std::chrono::steady_clock::now() - Began).count();
+    std::ostringstream Out, Err;
+    Began = std::chrono::steady_clock::now();
+    RunSolveTool({"--seconds", "1", File}, Out, Err);
+    Whole = std::chrono::duration<double>(std::chrono::steady_clock::now() - Began).count();
+  }
+  State.counters["budget_s"] = 1;
+  State.counters["command_s"] = Whole;
+  State.counters["reading_s"] = Reading;
+}
+
 void RegisterShippedLevels() {
+  benchmark::RegisterBenchmark("Budget/seconds-1-on-1024x1024", SecondsBudgetOnTheLargestField)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(1);
+
   const auto Folder = std::filesystem::path(QUENDAL_SOURCE_DIR) / "data/maps";
   std::vector<std::string> Files;
   if (std::filesystem::is_directory(Folder))

@@ -405,6 +405,14 @@ TEST(GenTool, MalformedArgumentsAreRefusedWithAMessage) {
     EXPECT_EQ(R.Err.rfind("quendal-gen: ", 0), 0u) << Shown << R.Err;
     EXPECT_TRUE(R.Out.empty()) << Shown << R.Out;
   }
+  // A range is named one way, as the help names it.
+  for (const char* Jobs : {"0", "257"})
+    EXPECT_EQ(RunTool({"6x6", "--jobs", Jobs}).Err,
+              std::string("quendal-gen: --jobs needs a number from 1 to 256, not \"") + Jobs +
+                  "\"\n(quendal-gen --help tells how to use it)\n");
+  EXPECT_EQ(RunTool({"6x6", "--count", "1000"}).Err.rfind(
+                "quendal-gen: --count needs a number from 1 to 999,", 0),
+            0u);
   const TToolRun Help = RunTool({"--help"});
   EXPECT_EQ(Help.Status, GenAllFound);
   EXPECT_EQ(Help.Out.rfind("usage: quendal-gen ROWSxCOLS", 0), 0u) << Help.Out;

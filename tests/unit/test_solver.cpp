@@ -20,7 +20,9 @@
 // such status (Windows), the tool's exit codes are checked by the script
 // that runs the Windows tools (tests/windows/).
 #if __has_include(<sys/wait.h>)
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #define QUENDAL_WAIT_STATUS 1
 #endif
 
@@ -784,6 +786,81 @@ TEST(SolveTool, UnreadableInputAndBadArguments) {
   EXPECT_NE(Help.Out.find("--seconds N"), std::string::npos) << Help.Out;
   EXPECT_NE(Help.Out.find("4 the --seconds budget ran out"), std::string::npos) << Help.Out;
 }
+
+// Folders without read permission, FIFOs and a child without root's rights
+// are POSIX matters: under Windows the tools' statuses are checked by the
+// script that runs the Windows tools (tests/windows/).
+#if defined(QUENDAL_WAIT_STATUS)
+// RunTool in a child without the rights of root (whose reads no mode can
+// stop), so that a folder without read permission refuses it.
+TToolRun RunToolAsPlainUser(const std::vector<std::string>& Args) {
+  int Pipe[2];
+  if (::pipe(Pipe) != 0) return {-1, "", "no pipe"};
+  const pid_t Child = ::fork();
+  if (Child == 0) {
+    ::close(Pipe[0]);
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) std::_Exit(99);
+    const TToolRun R = RunTool(Args);
+    const std::string Text = R.Err + "\x01" + R.Out;
+    if (::write(Pipe[1], Text.data(), Text.size()) < 0) std::_Exit(98);
+    std::_Exit(R.Status);
+  }
+  ::close(Pipe[1]);
+  std::string Text;
+  char Block[4096];
+  for (ssize_t n; (n = ::read(Pipe[0], Block, sizeof Block)) > 0;) Text.append(Block, n);
+  ::close(Pipe[0]);
+  int Status = 0;
+  ::waitpid(Child, &Status, 0);
+  const size_t Split = Text.find('\x01');
+  return {WIFEXITED(Status) ? WEXITSTATUS(Status) : -1, Text.substr(Split + 1),
+          Text.substr(0, Split)};
+}
+
+// Whatever cannot be read is a failure, status 2, and says what it is; the
+// levels that can be read are still solved.
+TEST(SolveTool, InputThatCannotBeReadIsStatus2AndSaysWhy) {
+  TTempDir Dir;
+  ::chmod(Dir.Path().c_str(), 0755);
+  const std::string Level = LevelText(5, {}, {"1P0 1E0"}, "Fine");
+  std::filesystem::create_directory(Dir.Path() / "empty");
+  Dir.Write("locked/1.txt", Level);
+  ::chmod((Dir.Path() / "locked").c_str(), 0);
+  Dir.Write("partly/1.txt", Level);
+  Dir.Write("partly/shut/2.txt", Level);
+  ::chmod((Dir.Path() / "partly/shut").c_str(), 0);
+  ASSERT_EQ(::mkfifo((Dir.Path() / "fifo").c_str(), 0644), 0);
+  const std::string Root = Dir.Path().string();
+  struct {
+    std::string Input, Says;
+    bool Solved;  // the readable level in it was still solved
+  } Cases[] = {
+      {Root + "/empty", Root + "/empty: error: the folder holds no level files\n", false},
+      {Root + "/locked", Root + "/locked: error: the folder cannot be read (Permission denied)\n",
+       false},
+      {Root + "/partly",
+       Root + "/partly/shut: error: the folder cannot be read (Permission denied)\n", true},
+      {Root + "/fifo", Root + "/fifo: error: not a level file: neither a regular file nor a folder\n",
+       false},
+      {"/dev/null", "/dev/null: error: not a level file: neither a regular file nor a folder\n",
+       false},
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(C.Input);
+    const TToolRun R = RunToolAsPlainUser({C.Input});
+    EXPECT_EQ(R.Status, SolveBadInput);
+    EXPECT_EQ(R.Err, C.Says);
+    EXPECT_EQ(R.Out.find("\"Fine\"") != std::string::npos, C.Solved) << R.Out;
+  }
+  ::chmod((Dir.Path() / "locked").c_str(), 0755);
+  ::chmod((Dir.Path() / "partly/shut").c_str(), 0755);
+  // A bound too large for the search is named as such, not as no number.
+  const TToolRun Huge = RunTool({"--max-states", "99999999999999", Root + "/partly"});
+  EXPECT_EQ(Huge.Status, SolveBadInput);
+  EXPECT_EQ(Huge.Err, "quendal-solve: --max-states takes at most 4000000000, not 99999999999999\n");
+  EXPECT_EQ(RunTool({"--max-states", "4000000000", Root + "/partly"}).Status, SolveAllWon);
+}
+#endif
 
 // The room with a stair and a broom over its near half: after the clear cell
 // fires, the piece walks from it down to the far row, to the raise cell in

@@ -233,25 +233,27 @@ int RunGenTool(const std::vector<std::string>& Args, std::ostream& Out, std::ost
       ForGeneration = true;
       continue;
     }
+    // Each range as the help names it; a number outside is refused here
+    // with those same bounds.
     struct TNumberOption {
       const char* Name;
-      uint64_t Most;
+      uint64_t Least, Most;
       uint64_t* Wide;
       int32_t* Narrow;
     };
     const TNumberOption Options[] = {
-        {"--raise", 99, nullptr, &Request.Raises},
-        {"--lower", 99, nullptr, &Request.Lowers},
-        {"--clear", 99, nullptr, &Request.Clears},
-        {"--walls", 100000, nullptr, &Request.Walls},
-        {"--holes", 100000, nullptr, &Request.Holes},
-        {"--seed", GenMaxSeed, &Request.Seed, nullptr},
-        {"--count", 100000, nullptr, &Request.Count},
-        {"--tries", 999999999999ull, &Request.Tries, nullptr},
-        {"--max-states", 999999999999ull, &Request.MaxStates, nullptr},
-        {"--jobs", GenMaxJobs, nullptr, &Request.Jobs},
-        {"--min-states", 999999999999ull, &Request.MinStates, nullptr},
-        {"--min-greedy-gap", 999, nullptr, &Request.MinGreedyGap},
+        {"--raise", 0, 99, nullptr, &Request.Raises},
+        {"--lower", 0, 99, nullptr, &Request.Lowers},
+        {"--clear", 0, 99, nullptr, &Request.Clears},
+        {"--walls", 0, 100000, nullptr, &Request.Walls},
+        {"--holes", 0, 100000, nullptr, &Request.Holes},
+        {"--seed", 0, GenMaxSeed, &Request.Seed, nullptr},
+        {"--count", 1, GenMaxCount, nullptr, &Request.Count},
+        {"--tries", 1, 999999999999ull, &Request.Tries, nullptr},
+        {"--max-states", 1, 999999999999ull, &Request.MaxStates, nullptr},
+        {"--jobs", 1, GenMaxJobs, nullptr, &Request.Jobs},
+        {"--min-states", 0, 999999999999ull, &Request.MinStates, nullptr},
+        {"--min-greedy-gap", 0, 999, nullptr, &Request.MinGreedyGap},
     };
     const auto Option = std::find_if(std::begin(Options), std::end(Options),
                                      [&](const TNumberOption& O) { return A == O.Name; });
@@ -259,9 +261,9 @@ int RunGenTool(const std::vector<std::string>& Args, std::ostream& Out, std::ost
       if (i + 1 >= Args.size()) return Refuse(A + " needs a number");
       const std::string& Text = Args[++i];
       uint64_t Value = 0;
-      if (!ParseNumber(Text, Value) || Value > Option->Most)
-        return Refuse(A + " needs a number from 0 to " + std::to_string(Option->Most) +
-                      ", not \"" + Text + "\"");
+      if (!ParseNumber(Text, Value) || Value < Option->Least || Value > Option->Most)
+        return Refuse(A + " needs a number from " + std::to_string(Option->Least) + " to " +
+                      std::to_string(Option->Most) + ", not \"" + Text + "\"");
       if (Option->Wide) *Option->Wide = Value;
       if (Option->Narrow) *Option->Narrow = static_cast<int32_t>(Value);
       if (A != "--max-states") ForGeneration = true;

@@ -446,7 +446,11 @@ class TSearch {
   std::vector<int32_t> ClearSources;
   int32_t LastAhead = 0;
   uint64_t Work = 0;  // cells walked over by hops played so far
-  // Seconds ran out; the clock is read once every 256 calls.
+  // Seconds ran out. A call stands for work over the whole grid (a state
+  // loaded, a hop walked), so the clock is read once every 256 calls on a
+  // grid of up to 1024 cells and more often on larger ones, down to every
+  // call from 262144 cells up: between two readings lies about the same
+  // work whatever the grid's size.
   bool OutOfTime();
   std::chrono::steady_clock::time_point Deadline;
   uint32_t ClockCalls = 0;

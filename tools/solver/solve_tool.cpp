@@ -1,6 +1,7 @@
 #include "solve_tool.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <ostream>
 #include <set>
@@ -43,6 +44,10 @@ constexpr const char* Usage =
     "When several apply: 2, then 5, then 1, then 3, then 4.\n"
     "Control characters in titles and names are printed as \\xNN.\n";
 
+// The most states --max-states takes: the search numbers its states in 32
+// bits.
+constexpr uint64_t MaxStatesBound = 4000000000ull;
+
 // Which of two statuses the command ends with: the higher rank.
 int StatusRank(int Status) {
   switch (Status) {
@@ -65,52 +70,82 @@ std::string Lowered(std::string S) {
   return S;
 }
 
+// Walks Folder and every folder under it, links to folders followed but
+// each real folder (in Walked) once, adding its regular files. A folder
+// that cannot be read, whole or in part, is reported and the walk goes on
+// with the rest; false when one was.
+bool WalkFolder(const fs::path& Folder, std::vector<std::string>& Found,
+                std::set<fs::path>& Walked, std::ostream& Err) {
+  std::error_code Error;
+  fs::directory_iterator It(Folder, Error);
+  if (Error) {
+    Err << EscapedForTerminal(Folder.generic_string()) << ": error: the folder cannot be read ("
+        << Error.message() << ")\n";
+    return false;
+  }
+  bool Whole = true;
+  for (; It != fs::directory_iterator(); It.increment(Error)) {
+    if (Error) break;
+    std::error_code KindError;
+    if (It->is_directory(KindError)) {
+      std::error_code WhereError;
+      const fs::path Real = fs::canonical(It->path(), WhereError);
+      if (!WhereError && Walked.insert(Real).second)
+        Whole = WalkFolder(It->path(), Found, Walked, Err) && Whole;
+    } else if (It->is_regular_file(KindError)) {
+      Found.push_back(It->path().generic_string());
+    }
+  }
+  if (Error) {
+    Err << EscapedForTerminal(Folder.generic_string())
+        << ": error: the folder cannot be read completely (" << Error.message() << ")\n";
+    return false;
+  }
+  return Whole;
+}
+
 // The files to solve: each named file, and every file under each named
 // folder, in name order (without regard to letter case) so that runs compare.
+// False, with the reason on Err, when something named cannot be read: it is
+// missing, it is neither a file nor a folder (a FIFO, a device), a folder
+// under it cannot be read, or a folder holds no file at all.
 bool CollectFiles(const std::string& Arg, std::vector<std::string>& Files, std::ostream& Err) {
   std::error_code Error;
   const fs::path Path(Arg);
-  if (fs::is_regular_file(Path, Error)) {
+  const fs::file_status Status = fs::status(Path, Error);
+  if (!fs::exists(Status)) {
+    if (Error && Error != std::errc::no_such_file_or_directory)
+      Err << EscapedForTerminal(Arg) << ": error: cannot be looked at (" << Error.message()
+          << ")\n";
+    else
+      Err << EscapedForTerminal(Arg) << ": error: no such file or folder\n";
+    return false;
+  }
+  if (fs::is_regular_file(Status)) {
     Files.push_back(Arg);
     return true;
   }
-  if (!fs::is_directory(Path, Error)) {
-    Err << EscapedFileName(Arg) << ": error: no such file or folder\n";
+  if (!fs::is_directory(Status)) {
+    Err << EscapedFileName(Arg)
+        << ": error: not a level file: neither a regular file nor a folder\n";
     return false;
   }
   std::vector<std::string> Found;
   // Links to folders are followed, as the game's level list follows the
   // link campaign in the player's maps folder; a folder already walked (a
   // link back up, two links to one place) is walked only once.
-  fs::recursive_directory_iterator It(
-      Path, fs::directory_options::skip_permission_denied | fs::directory_options::follow_directory_symlink,
-      Error);
-  if (Error) {
-    Err << EscapedFileName(Arg) << ": error: the folder cannot be read\n";
-    return false;
-  }
   std::set<fs::path> Walked{fs::canonical(Path, Error)};
-  for (; It != fs::recursive_directory_iterator(); It.increment(Error)) {
-    if (Error) break;
-    std::error_code KindError;
-    if (It->is_directory(KindError)) {
-      std::error_code WhereError;
-      const fs::path Real = fs::canonical(It->path(), WhereError);
-      if (WhereError || !Walked.insert(Real).second) It.disable_recursion_pending();
-      continue;
-    }
-    if (It->is_regular_file(KindError)) Found.push_back(It->path().generic_string());
-  }
+  const bool Whole = WalkFolder(Path, Found, Walked, Err);
   std::sort(Found.begin(), Found.end(), [](const std::string& A, const std::string& B) {
     const std::string a = Lowered(A), b = Lowered(B);
     return a != b ? a < b : A < B;
   });
   Files.insert(Files.end(), Found.begin(), Found.end());
-  if (Error) {
-    Err << EscapedFileName(Arg) << ": error: the folder cannot be read completely\n";
+  if (Whole && Found.empty()) {
+    Err << EscapedFileName(Arg) << ": error: the folder holds no level files\n";
     return false;
   }
-  return true;
+  return Whole;
 }
 
 std::string Visits(int32_t N) { return std::to_string(N) + (N == 1 ? " visit" : " visits"); }
@@ -127,6 +162,9 @@ int SolveFile(const std::string& File, const TSolveOptions& Options, bool Strict
               std::ostream& Out, std::ostream& Err) {
   // The game's own loader, in the mode that reports a malformed file
   // instead of stopping the program.
+  // The time a level's budget counts from: the reading of a large level
+  // takes part of it.
+  const auto Began = std::chrono::steady_clock::now();
   TMap Level;
   const TLevelParse Check = Level.ParseFile(File);
   if (!Check.Ok) {
@@ -135,8 +173,12 @@ int SolveFile(const std::string& File, const TSolveOptions& Options, bool Strict
   }
   if (ReportLayoutWarnings(File, Strict, Err) > 0 && Strict) return SolveStrictWarning;
 
+  // (The measures solve the level again, changed: each of those counts its
+  // seconds from its own start.)
+  TSolveOptions Budget = Options;
+  Budget.Started = Began;
   const TLevelMeasures Measures = Measure ? MeasureLevel(Level, Options) : TLevelMeasures{};
-  const TSolution S = Measure ? Measures.Solution : Solve(Level, Options);
+  const TSolution S = Measure ? Measures.Solution : Solve(Level, Budget);
   const int Status = ReportSolution(File, Check.Title, Level, S, Out);
   if (Measure) PrintMeasures(Measures, Out);
   return Status;
@@ -269,11 +311,20 @@ int RunSolveTool(const std::vector<std::string>& Args, std::ostream& Out, std::o
         return SolveBadInput;
       }
       const std::string& Number = Args[++i];
-      const bool Digits = !Number.empty() && Number.size() <= 12 &&
+      // Digits only; past MaxStatesBound the count would not fit the
+      // solver's 32-bit state numbers anyway.
+      const bool Digits = !Number.empty() &&
                           std::all_of(Number.begin(), Number.end(),
                                       [](char ch) { return ch >= '0' && ch <= '9'; });
-      if (!Digits || std::stoull(Number) == 0) {
+      const size_t Lead = Digits ? Number.find_first_not_of('0') : 0;
+      const bool Fits = Digits && (Lead == std::string::npos || Number.size() - Lead <= 12);
+      if (!Digits || (Fits && std::stoull(Number) == 0)) {
         Err << "quendal-solve: --max-states needs a positive number, not \"" << EscapedForTerminal(Number) << "\"\n";
+        return SolveBadInput;
+      }
+      if (!Fits || std::stoull(Number) > MaxStatesBound) {
+        Err << "quendal-solve: --max-states takes at most " << MaxStatesBound << ", not "
+            << EscapedForTerminal(Number) << "\n";
         return SolveBadInput;
       }
       Options.MaxStates = std::stoull(Number);

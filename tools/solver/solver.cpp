@@ -587,7 +587,9 @@ std::vector<THop> TSearch::PathTo(uint32_t Node) const {
 
 bool TSearch::OutOfTime() {
   if (TimeUp) return true;
-  if (Options.Seconds <= 0 || (ClockCalls++ & 255) != 0) return false;
+  if (Options.Seconds <= 0) return false;
+  const int32_t Every = std::clamp(262144 / std::max(CellCount, 1), 1, 256);
+  if (ClockCalls++ % static_cast<uint32_t>(Every) != 0) return false;
   TimeUp = std::chrono::steady_clock::now() >= Deadline;
   return TimeUp;
 }
@@ -596,8 +598,10 @@ TSolution TSearch::Run() {
   TSolution Result;
   if (Options.Seconds > 0) {
     const auto Budget = std::chrono::duration<double>(std::min(Options.Seconds, 1e9));
-    Deadline = std::chrono::steady_clock::now() +
-               std::chrono::duration_cast<std::chrono::steady_clock::duration>(Budget);
+    const auto From = Options.Started == std::chrono::steady_clock::time_point{}
+                          ? std::chrono::steady_clock::now()
+                          : Options.Started;
+    Deadline = From + std::chrono::duration_cast<std::chrono::steady_clock::duration>(Budget);
   }
   if (!Base.HasGrid()) {
     Result.Reason = "the level has no grid";

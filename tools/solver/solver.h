@@ -12,6 +12,7 @@
 // exact steps of the game.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -39,6 +40,10 @@ struct TSolveOptions {
   // When above 0, the search also stops after this many seconds of its own
   // run and says what it knows by then.
   double Seconds = 0;
+  // Where those seconds count from, when set: the start of the level's
+  // reading, say, so that the copies the search makes of a large level are
+  // counted too. Unset, they count from the start of the search.
+  std::chrono::steady_clock::time_point Started{};
   uint64_t WorkCellsPerState = 1000;
   // The kept visited sets of an arrangement are split into a tree once more
   // than this many share a branch; any value finds the same states, a small
