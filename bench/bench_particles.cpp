@@ -1,4 +1,6 @@
-// How long one update step of the stars takes on a small and a large level.
+// How long one update step of the stars takes on a small and a large level,
+// and one step of the whole level (cells and stars) on fields up to the
+// largest.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -38,6 +40,30 @@ void ParticlesUpdate(benchmark::State& State) {
   Map.reset();
 }
 BENCHMARK(ParticlesUpdate)->Arg(10)->Arg(32)->Arg(100);
+
+// The level's share of one game update step, the cells' animation and the
+// stars, on a field of 32 x 32 (the reference), 724 x 724 and 1024 x 1024
+// (the largest the loader takes), a while after the level began: the cells
+// have risen to rest and the stars live and die as in play. Steps per second
+// is the figure; the game keeps up while it stays above 40.
+void LevelStep(benchmark::State& State) {
+  LoadLevel(static_cast<int>(State.range(0)), 2);
+  RandomSeed(1);
+  for (int i = 0; i < 400; i++) {  // ten seconds of play: every cell at rest
+    Map->Update(25);
+    Particles->Update(25);
+  }
+  for (auto _ : State) {
+    Map->Update(25);
+    Particles->Update(25);
+  }
+  State.counters["steps_per_s"] =
+      benchmark::Counter(static_cast<double>(State.iterations()), benchmark::Counter::kIsRate);
+  State.counters["particles"] = static_cast<double>(Particles->Items.size());
+  Particles.reset();
+  Map.reset();
+}
+BENCHMARK(LevelStep)->Arg(32)->Arg(724)->Arg(1024)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

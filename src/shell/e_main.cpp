@@ -52,6 +52,9 @@ uint32_t GetTime() { return CounterToMilliseconds(PerformanceCounter(), Performa
 
 uint32_t RunUpdateSteps(uint32_t CurrentTime, uint32_t& LastTime) {
   uint32_t Elapsed = CurrentTime - LastTime;
+  // What lies beyond the cap is let go of, keeping the part of a step.
+  if (Elapsed >= MaxCatchUpSteps * StepMilliseconds)
+    Elapsed = MaxCatchUpSteps * StepMilliseconds + Elapsed % StepMilliseconds;
   uint32_t Steps = 0;
   while (Elapsed >= StepMilliseconds) {
     // The first step of the pass takes what arrived since the last one.

@@ -23,9 +23,15 @@ uint32_t CounterToMilliseconds(uint64_t Counter, uint64_t Frequency);
 // The 32-bit millisecond clock of the main loop; differences wrap modulo 2^32.
 uint32_t GetTime();
 
-// Runs UpdateGame(25.0, TakeStepInput()) once for every 25 ms between LastTime and
-// CurrentTime (unsigned, modulo 2^32, no cap) and moves LastTime so that the
-// remainder carries into the next pass. Returns the number of steps run.
+inline constexpr uint32_t MaxCatchUpSteps = 8;  // steps one pass runs at most (200 ms)
+
+// Runs UpdateGame(25.0, TakeStepInput()) once for every 25 ms between
+// LastTime and CurrentTime (unsigned, modulo 2^32), but at most
+// MaxCatchUpSteps times, and moves LastTime so that the remainder carries
+// into the next pass. Time beyond the cap is dropped from the game's time:
+// when steps cost more than they stand for, catching up with all of them
+// would make every pass longer than the one before and the game fall behind
+// for ever. Returns the number of steps run.
 uint32_t RunUpdateSteps(uint32_t CurrentTime, uint32_t& LastTime);
 
 // The frame-rate counters of the main loop; the frame (shell/e_render)

@@ -108,6 +108,8 @@ TLevelParse TMap::Parse(TTextReader& Reader) {
   Reader.SkipLine();
   Cells.clear();
   Exits.clear();
+  Moving.clear();
+  InMotion.clear();
   if (Reader.Failed()) {
     const TReadFault& Fault = Reader.Fault();
     Parse.Code = Fault.Code;
@@ -154,6 +156,11 @@ TLevelParse TMap::Parse(TTextReader& Reader) {
   }
   // Cells is never resized after this, so the references stay valid.
   CollectExits();
+  // Every cell rises from the ground to its height.
+  Moving.clear();
+  InMotion.assign(static_cast<size_t>(Rows) * static_cast<size_t>(Cols), 0);
+  for (int32_t r = 0; r < Rows; r++)
+    for (int32_t c = 0; c < Cols; c++) StartMoving(r, c);
   Parse.Ok = !Reader.Failed();
   return Parse;
 }

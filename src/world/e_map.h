@@ -54,8 +54,9 @@ class TCell {
   // cell is not a wall.
   bool CanEnterFrom(int32_t FromHeight) const;
   // Moves the drawn height toward the rest height (0.5 x Height, 0.12 lower
-  // once visited or triggered) at 0.0004 per millisecond.
-  void Update(float dt);
+  // once visited or triggered) at 0.0004 per millisecond. True while the
+  // cell has not reached it.
+  bool Update(float dt);
   // True once the cell stands at the height it is moving to.
   bool AtRest() const;
   // One of the two passes of the cell drawing (solid, or the additive glow),
@@ -154,8 +155,14 @@ class TMap {
   // Changes every cell of A that lies in the grid as Effect says.
   void ApplyToArea(const TArea& A, int32_t Effect);
   void AddToCounter(int32_t Delta);
-  // One update step of every cell, row by row.
+  // One update step of every cell still on its way to its rest height. A
+  // cell comes to rest and costs nothing more until the rules change it
+  // (TriggerCell, MarkVisited, ApplyToArea) or a level is read, so that a
+  // step's cost follows what moves, not the grid's area. Code that changes
+  // a cell's height or marks by hand calls StartMoving for it.
   void Update(float dt);
+  // Puts the cell at (Row, Col) among those Update animates.
+  void StartMoving(int32_t Row, int32_t Col);
   // A random cell without a particle (or an exit), in up to 20 attempts; or
   // nullptr.
   TCell* RandomCell();
@@ -183,6 +190,8 @@ class TMap {
   TLevelParse Parse(TTextReader& Reader);
   // Points Exits at this map's own exit cells, in row-major order.
   void CollectExits();
+  std::vector<uint32_t> Moving;   // row x columns + column of each cell in motion
+  std::vector<uint8_t> InMotion;  // per cell, row-major: listed in Moving
 };
 
 // The plain drawing: every cell and every face, each side down to the

@@ -25,7 +25,9 @@ TMap::TMap(const TMap& Other)
       VisitLimit(Other.VisitLimit),
       VisitCount(Other.VisitCount),
       Cells(Other.Cells),
-      PlayerPos(Other.PlayerPos) {
+      PlayerPos(Other.PlayerPos),
+      Moving(Other.Moving),
+      InMotion(Other.InMotion) {
   CollectExits();
 }
 
@@ -36,6 +38,8 @@ TMap& TMap::operator=(const TMap& Other) {
   VisitLimit = Other.VisitLimit;
   VisitCount = Other.VisitCount;
   Cells = Other.Cells;
+  Moving = Other.Moving;
+  InMotion = Other.InMotion;
   PlayerPos = Other.PlayerPos;
   CollectExits();
   return *this;
@@ -64,7 +68,10 @@ float RestHeight(const TCell& C) {
 }
 }  // namespace
 
-void TCell::Update(float dt) { Approach(Position.Z, RestHeight(*this), HeightSpeed * dt); }
+bool TCell::Update(float dt) {
+  Approach(Position.Z, RestHeight(*this), HeightSpeed * dt);
+  return !AtRest();
+}
 
 bool TCell::AtRest() const { return Position.Z == RestHeight(*this); }
 
@@ -76,6 +83,7 @@ TEntryEffect TMap::TriggerCell(int32_t Row, int32_t Col) {
   TCell& C = Cell(Row, Col);
   if (C.Triggered) return Effect;
   C.Triggered = true;
+  StartMoving(Row, Col);
   switch (C.Kind) {
     case ckExit:
       if (VisitCount <= VisitLimit) {
@@ -112,6 +120,7 @@ void TMap::MarkVisited(int32_t Row, int32_t Col) {
   if (C.Kind != ckPlain || C.Visited) return;
   AddToCounter(1);
   C.Visited = true;
+  StartMoving(Row, Col);
 }
 
 void TMap::ApplyToArea(const TArea& A, int32_t Effect) {
@@ -124,6 +133,7 @@ void TMap::ApplyToArea(const TArea& A, int32_t Effect) {
   for (int32_t r = Row1; r <= Row2; r++) {
     for (int32_t c = Col1; c <= Col2; c++) {
       TCell& C = Cell(r, c);
+      if (Effect != aeHighlight && Effect != aeUnhighlight) StartMoving(r, c);
       // Heights are not clamped: a cell may sink below 0 or rise above 9.
       switch (Effect) {
         case aeFlatten: C.Height = FlatHeight; break;
@@ -145,9 +155,29 @@ void TMap::ApplyToArea(const TArea& A, int32_t Effect) {
 
 void TMap::AddToCounter(int32_t Delta) { VisitCount += Delta; }
 
+void TMap::StartMoving(int32_t Row, int32_t Col) {
+  if (!InGrid(Row, Col)) return;
+  const uint32_t At = static_cast<uint32_t>(Row) * static_cast<uint32_t>(ColHigh + 1) +
+                      static_cast<uint32_t>(Col);
+  if (At >= InMotion.size()) InMotion.resize(static_cast<size_t>(RowHigh + 1) * (ColHigh + 1));
+  if (InMotion[At]) return;
+  InMotion[At] = 1;
+  Moving.push_back(At);
+}
+
 void TMap::Update(float dt) {
-  for (auto& Row : Cells)
-    for (auto& C : Row) C.Update(dt);
+  const uint32_t Cols = static_cast<uint32_t>(ColHigh + 1);
+  for (size_t i = 0; i < Moving.size();) {
+    const uint32_t At = Moving[i];
+    if (Cells[At / Cols][At % Cols].Update(dt)) {
+      i++;
+      continue;
+    }
+    // At rest: off the list, the last one taking its place.
+    InMotion[At] = 0;
+    Moving[i] = Moving.back();
+    Moving.pop_back();
+  }
 }
 
 TCell* TMap::RandomCell() {

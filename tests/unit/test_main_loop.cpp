@@ -2,6 +2,8 @@
 // start and end, and what each game state advances.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "common/e_clock.h"
 #include "menus/e_menu.h"
 #include "menus/e_menus_actions.h"
@@ -37,7 +39,9 @@ TEST_F(MainLoop, StepAccounting) {
       {1000, 1060, 2, 1050},              // 60 ms: two steps, 10 ms carry
       {1000, 1025, 1, 1025},              // exactly one step
       {0xFFFFFFF0u, 0x00000014u, 1, 0x00000009u},  // the 32-bit clock wraps: 36 ms
-      {500, 500 + 25 * 400 + 7, 400, 500 + 25 * 400},  // a long stall is caught up, no cap
+      {500, 500 + 25 * 8 + 7, 8, 500 + 25 * 8},  // eight steps are caught up
+      // A long stall: eight steps, the rest let go of but the part of a step.
+      {500, 500 + 25 * 400 + 7, 8, 500 + 25 * 400},
   };
   for (const auto& C : Cases) {
     TotalTime = 0;
@@ -46,6 +50,22 @@ TEST_F(MainLoop, StepAccounting) {
     EXPECT_EQ(Last, C.NewLast);
     EXPECT_FLOAT_EQ(TotalTime, 25.0f * C.Steps);
   }
+}
+
+TEST_F(MainLoop, ASlowStepCannotMakeTheGameFallFurtherBehind) {
+  // Each step costs 40 ms of the clock, more than the 25 ms it stands for,
+  // and each frame 5 ms. The time one pass takes, which is how late a key
+  // press is seen, must stay bounded however long the game runs.
+  uint32_t Now = 1000, Last = 1000 - 25;
+  uint32_t Longest = 0;
+  for (int Pass = 0; Pass < 500; Pass++) {
+    const uint32_t Steps = RunUpdateSteps(Now, Last);
+    const uint32_t Took = 40 * Steps + 5;
+    Longest = std::max(Longest, Took);
+    Now += Took;
+    EXPECT_LT(Now - Last, 25 + Took) << "pass " << Pass;
+  }
+  EXPECT_LE(Longest, 40 * MaxCatchUpSteps + 5);
 }
 
 TEST_F(MainLoop, TheRemainderCarriesIntoTheNextPass) {

@@ -265,15 +265,39 @@ TEST_F(Rules, CellsGrowTowardTheirRestHeight) {
   EXPECT_FLOAT_EQ(M.Cell(0, 2).Position.Z, 0.0f);
   // Once stepped on a cell rests 0.12 lower, and stays lower after a clear
   // because it remains triggered.
-  M.Cell(0, 0).Visited = true;
-  M.Cell(0, 0).Triggered = true;
-  M.Cell(0, 1).Triggered = true;
+  M.MarkVisited(0, 0);
+  M.TriggerCell(0, 0);
+  M.TriggerCell(0, 1);
   for (int Step = 0; Step < 20; Step++) M.Update(25.0f);
   EXPECT_FLOAT_EQ(M.Cell(0, 0).Position.Z, 0.5f - 0.12f);
-  M.Cell(0, 0).Visited = false;
+  M.ApplyToArea(TArea{0, 0, 0, 0}, aeClear);
+  EXPECT_FALSE(M.Cell(0, 0).Visited);
   for (int Step = 0; Step < 20; Step++) M.Update(25.0f);
   EXPECT_FLOAT_EQ(M.Cell(0, 0).Position.Z, 0.5f - 0.12f);
   EXPECT_FLOAT_EQ(M.Cell(0, 1).Position.Z, 1.0f - 0.12f);
+}
+
+TEST_F(Rules, CellsAtRestCostNothingUntilTheRulesChangeThem) {
+  // A cell at rest is not touched by the update: a drawn height put off its
+  // rest by hand stays put, until a rule changes that cell.
+  TMap M = Load(5, {{0, 1, 0, 1}}, {"1P0 2.0 1R1"});
+  for (int Step = 0; Step < 200; Step++) M.Update(25.0f);
+  ASSERT_FLOAT_EQ(M.Cell(0, 1).Position.Z, 1.0f);
+  M.Cell(0, 0).Position.Z = 3;
+  M.Cell(0, 1).Position.Z = 3;
+  M.Update(25.0f);
+  EXPECT_FLOAT_EQ(M.Cell(0, 0).Position.Z, 3.0f);
+  EXPECT_FLOAT_EQ(M.Cell(0, 1).Position.Z, 3.0f);
+  // The raise cell's effect lifts (0, 1): that cell moves again, alone.
+  M.TriggerCell(0, 2);
+  M.Update(25.0f);
+  EXPECT_FLOAT_EQ(M.Cell(0, 0).Position.Z, 3.0f);
+  EXPECT_NEAR(M.Cell(0, 1).Position.Z, 3.0f - 0.01f, 1e-5f);
+  // A copy moves its own cells, and the same ones.
+  TMap Copy = M;
+  for (int Step = 0; Step < 400; Step++) Copy.Update(25.0f);
+  EXPECT_FLOAT_EQ(Copy.Cell(0, 1).Position.Z, 1.5f);
+  EXPECT_NEAR(M.Cell(0, 1).Position.Z, 3.0f - 0.01f, 1e-5f);
 }
 
 TEST_F(Rules, RandomCellSkipsCellsWithParticlesExceptExits) {
