@@ -5,6 +5,9 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#if defined(__linux__)
+#include <sys/vfs.h>
+#endif
 #include <unistd.h>
 
 namespace quendal {
@@ -110,6 +113,33 @@ bool FlushToDisk(std::FILE* File) {
 std::string PlayerSettingsFolder() { return std::string(); }
 
 bool SameFileName(const std::string& A, const std::string& B) { return A == B; }
+
+bool OnSystemFileSystem(const std::string& Path) {
+#if defined(__linux__)
+  struct statfs Status;
+  if (::statfs(Path.c_str(), &Status) != 0) return false;
+  switch (static_cast<unsigned long>(Status.f_type)) {
+    case 0x9fa0:      // proc
+    case 0x62656572:  // sysfs
+    case 0x1cd1:      // devpts
+    case 0x64626720:  // debugfs
+    case 0x74726163:  // tracefs
+    case 0x27e0eb:    // cgroup
+    case 0x63677270:  // cgroup2
+    case 0x73636673:  // securityfs
+    case 0xcafe4a11:  // bpf
+    case 0x62656570:  // configfs
+    case 0x6165676c:  // pstore
+    case 0xde5e81e4:  // efivarfs
+      return true;
+    default:
+      return false;
+  }
+#else
+  (void)Path;
+  return false;
+#endif
+}
 
 bool FolderIdentity(const std::string& Path, TFolderIdentity& Identity) {
   struct stat Status;

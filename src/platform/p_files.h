@@ -59,6 +59,11 @@ std::string PlayerSettingsFolder();
 // whose file systems ignore it.
 bool SameFileName(const std::string& A, const std::string& B);
 
+// Whether the folder Path lies on one of the system's own file systems
+// (process, kernel and device information: /proc, /sys and the like), whose
+// files are no one's data. False when it cannot be told.
+bool OnSystemFileSystem(const std::string& Path);
+
 // A folder as the file system knows it: the same folder reached by two paths
 // (through links) has the same identity.
 struct TFolderIdentity {

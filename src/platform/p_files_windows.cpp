@@ -185,6 +185,9 @@ bool SameFileName(const std::string& A, const std::string& B) {
                               static_cast<int>(WideB.size()), TRUE) == CSTR_EQUAL;
 }
 
+// Windows has no file systems of process or kernel information in a folder.
+bool OnSystemFileSystem(const std::string&) { return false; }
+
 bool FolderIdentity(const std::string& Path, TFolderIdentity& Identity) {
   const HANDLE Handle =
       CreateFileW(Wide(Path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,

@@ -223,14 +223,17 @@ class TMapList {
   // folders are followed, but each real folder is walked once, at the first
   // place the walk meets it; a link to a folder that holds Path (its parent,
   // say) is not followed out of it; and folders more than MaxFolderDepth
-  // below Path are not walked.
+  // below Path are not walked. Only regular files of at most
+  // MaxLevelFileBytes are taken, nothing on the system's own file systems
+  // (/proc, /sys) is, and the walk reads no more than MaxListedEntries
+  // folder entries in all: a link to a huge tree costs no more than that.
   void ScanFolder(const std::string& Path);
   // Moves Page by Delta, kept within 0 .. (entries - 1) div 4.
   void ChangePage(int32_t Delta);
   // Appends FilePath titled by its first line, with its second as comment
-  // (each cut at MaxListedLineLength characters; no comment after a cut
-  // title); a file that cannot be opened is titled by FilePath without its
-  // last four characters.
+  // (each cut at MaxListedLineLength characters, and nothing read past
+  // MaxListedBytes); a file that cannot be opened is titled by FilePath
+  // without its last four characters.
   void AddFile(const std::string& FilePath);
 
  private:
@@ -243,6 +246,14 @@ class TMapList {
 inline constexpr int32_t MaxFolderDepth = 32;
 // The most characters of a level's title and comment the list reads.
 inline constexpr size_t MaxListedLineLength = 256;
+// The most bytes of a file the list reads for its title and comment.
+inline constexpr uint64_t MaxListedBytes = 64 * 1024;
+// The most folder entries one walk of the level list reads: far above any
+// real collection of levels, and a bound on the walk's work.
+inline constexpr int32_t MaxListedEntries = 20000;
+// The largest file the list takes for a level: the largest grid the loader
+// takes is about 5 MB of text.
+inline constexpr uint64_t MaxLevelFileBytes = 64ull * 1024 * 1024;
 
 extern std::unique_ptr<TMapList> MapList;  // the list of level files, made at start-up
 

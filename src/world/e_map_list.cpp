@@ -17,10 +17,11 @@ std::unique_ptr<TMapList> MapList;
 
 namespace {
 
-// One entry of a folder listing: its name and whether it is a folder.
+// One entry of a folder listing: its name and what it is (links followed).
 struct TFolderEntry {
   std::string Name;
   bool IsFolder = false;
+  bool IsLevel = false;  // a regular file of a size a level can have
 };
 
 // Name with 'A'..'Z' turned into 'a'..'z', for ordering without regard to case.
@@ -34,18 +35,26 @@ std::string FoldCase(const std::string& Name) {
 // The entries of the folder Path whose names do not begin with a dot, ordered
 // by name compared without regard to letter case (names equal but for case
 // keep a fixed order by their exact bytes). An unreadable or missing folder
-// gives no entries.
-std::vector<TFolderEntry> ListFolder(const std::filesystem::path& Path) {
+// gives no entries. Each entry read, shown or not, takes one of EntriesLeft;
+// none are read once it is 0.
+std::vector<TFolderEntry> ListFolder(const std::filesystem::path& Path, int32_t& EntriesLeft) {
   std::vector<TFolderEntry> Entries;
   std::error_code Error;
   std::filesystem::directory_iterator It(Path, Error);
   if (Error) return Entries;
-  for (const std::filesystem::directory_iterator End; It != End; It.increment(Error)) {
+  for (const std::filesystem::directory_iterator End; It != End && EntriesLeft > 0;
+       It.increment(Error)) {
     if (Error) break;
+    EntriesLeft--;
     const std::string Name = It->path().filename().string();
     if (Name.empty() || Name[0] == '.') continue;
     std::error_code KindError;
-    Entries.push_back({Name, It->is_directory(KindError)});
+    TFolderEntry Entry{Name, It->is_directory(KindError), false};
+    if (!Entry.IsFolder && It->is_regular_file(KindError)) {
+      const uintmax_t Size = It->file_size(KindError);
+      Entry.IsLevel = !KindError && Size <= MaxLevelFileBytes;
+    }
+    Entries.push_back(std::move(Entry));
   }
   std::sort(Entries.begin(), Entries.end(), [](const TFolderEntry& A, const TFolderEntry& B) {
     const std::string FA = FoldCase(A.Name), FB = FoldCase(B.Name);
@@ -61,6 +70,7 @@ std::vector<TFolderEntry> ListFolder(const std::filesystem::path& Path) {
 struct TMapList::TWalk {
   std::set<std::pair<uint64_t, uint64_t>> Walked;      // device, inode
   std::set<std::pair<uint64_t, uint64_t>> Enclosing;   // device, inode
+  int32_t EntriesLeft = MaxListedEntries;              // folder entries still to read
 };
 
 namespace {
@@ -97,11 +107,12 @@ void TMapList::Scan(const std::string& Path, int32_t Depth, TWalk& Walk) {
   if (!FolderIdentity(Folder, Id)) return;  // a missing folder adds nothing
   if (Walk.Enclosing.count(Key(Id))) return;
   if (!Walk.Walked.insert(Key(Id)).second) return;  // met before, by another way
+  if (OnSystemFileSystem(Folder)) return;  // /proc, /sys: no one's levels
 
-  for (const TFolderEntry& Entry : ListFolder(Folder)) {
-    if (!Entry.IsFolder)
+  for (const TFolderEntry& Entry : ListFolder(Folder, Walk.EntriesLeft)) {
+    if (Entry.IsLevel)
       AddFile(Folder + Entry.Name);
-    else if (Depth < MaxFolderDepth)
+    else if (Entry.IsFolder && Depth < MaxFolderDepth)
       Scan(Folder + Entry.Name, Depth + 1, Walk);
   }
 }
@@ -113,13 +124,17 @@ void TMapList::AddFile(const std::string& FilePath) {
   // whatever the name really ends in.
   Info.Title = FilePath.size() > 4 ? FilePath.substr(0, FilePath.size() - 4) : std::string();
   if (FileExists(FilePath)) {
-    // Only the first two lines, each cut at MaxListedLineLength characters:
-    // a huge file, or one whose first line never ends, costs no more than
-    // a level does. The comment is empty after a title that was cut.
+    // Only the first two lines, each cut at MaxListedLineLength characters,
+    // and nothing past the first MaxListedBytes: a huge file, or one whose
+    // first line never ends, costs no more than a level does. After a title
+    // that was cut the rest of its line is skipped, so that the comment is
+    // still the second line.
     TTextReader Reader(FilePath);
+    Reader.LimitTo(MaxListedBytes);
     bool Whole = true;
     Info.Title = Reader.ReadLine(MaxListedLineLength, Whole);
-    if (Whole) Info.Comment = Reader.ReadLine(MaxListedLineLength, Whole);
+    if (!Whole) Reader.SkipLine();
+    Info.Comment = Reader.ReadLine(MaxListedLineLength, Whole);
   }
   Items.push_back(std::move(Info));
 }

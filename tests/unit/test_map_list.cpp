@@ -2,6 +2,16 @@
 // titled by its first line, shown four levels a page apart.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+// FIFOs, alarms and /proc are POSIX matters; where they are not there
+// (Windows), the cases that stand on them are left out.
+#if __has_include(<sys/wait.h>)
+#include <sys/stat.h>
+#include <unistd.h>
+#define QUENDAL_POSIX_FILES 1
+#endif
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -102,18 +112,21 @@ TEST(MapList, TitleAndCommentAreTheFirstTwoLines) {
       {"e-noext", "No extension\nstill read\n", "No extension", "still read"},
       {"f-at-the-bound.txt", "", "", ""},
       {"g-long-comment.txt", "", "", ""},
-      {"h-endless-title.txt", "", "", ""},
+      {"h-long-title.txt", "", "", ""},
+      {"i-endless-title.txt", "", "", ""},
   };
   // Lines are read up to 256 characters: one of exactly that length is whole,
-  // a longer one is cut, and after a cut title nothing more is read.
+  // a longer one is cut and the comment is still the second line; nothing
+  // past the first 64 KB is read.
   const std::string Bound(MaxListedLineLength, 't');
   const std::string Endless(1000000, 'e');
   const std::string Texts[] = {Bound + "\r\n" + Bound + "\r\n",
                                "Title\n" + Bound + "and more\nthird\n",
+                               Bound + "and more\r\nthe comment\r\n",
                                Endless + "\nnever read\n"};
-  const std::string Titles[] = {Bound, "Title", Endless.substr(0, MaxListedLineLength)};
-  const std::string Comments[] = {Bound, Bound, ""};
-  for (int I = 0; I < 3; I++) {
+  const std::string Titles[] = {Bound, "Title", Bound, Endless.substr(0, MaxListedLineLength)};
+  const std::string Comments[] = {Bound, Bound, "the comment", ""};
+  for (int I = 0; I < 4; I++) {
     Cases[5 + I].Text = Texts[I].c_str();
     Cases[5 + I].Title = Titles[I].c_str();
     Cases[5 + I].Comment = Comments[I].c_str();
@@ -158,23 +171,57 @@ TEST(MapList, UnreadableFileTitledByItsNameWithoutTheLastFourCharacters) {
   }
 }
 
-TEST(MapList, EntryThatCannotBeOpenedStillListedWithDefaultTitle) {
-  if (!test::CanMakeLinks()) GTEST_SKIP() << "this system makes no symbolic links";
+#if defined(QUENDAL_POSIX_FILES)
+TEST(MapList, OnlyRegularFilesOfALevelsSizeAreListed) {
+  // A link to nothing, a FIFO and a file far larger than any level are no
+  // levels; a link to a level file is one.
   test::TTempDir Dir;
   Dir.Write("maps/a.txt", "A\nfirst\n");
   Dir.Write("maps/c.txt", "C\nthird\n");
-  // A link to nothing is listed but cannot be opened.
   std::filesystem::create_symlink(Dir.Path() / "nowhere.txt", Dir.Path() / "maps/b.txt");
+  ASSERT_EQ(::mkfifo((Dir.Path() / "maps/d.txt").c_str(), 0644), 0);
+  Dir.Write("maps/e.txt", "Huge\n");
+  std::filesystem::resize_file(Dir.Path() / "maps/e.txt", MaxLevelFileBytes + 1);
+  Dir.Write("elsewhere/f.txt", "F\n");
+  std::filesystem::create_symlink(Dir.Path() / "elsewhere/f.txt", Dir.Path() / "maps/f.txt");
   Dir.Chdir();
 
   TMapList List;
   List.ScanFolder("maps/");
-  ASSERT_EQ(List.Items.size(), 3u);
-  EXPECT_EQ(List.Items[1].FileName, "maps/b.txt");
-  EXPECT_EQ(List.Items[1].Title, "maps/b");
-  EXPECT_EQ(List.Items[1].Comment, "");
-  EXPECT_EQ(List.Items[2].Title, "C");
+  EXPECT_EQ(FileNames(List),
+            (std::vector<std::string>{"maps/a.txt", "maps/c.txt", "maps/f.txt"}));
 }
+
+TEST(MapList, ALinkToAHugeTreeIsReadOnlyToTheBound) {
+  // A link in maps to a generated tree of more files than the bound, and
+  // one to the system's process folder: the walk reads no more than
+  // MaxListedEntries entries, lists nothing of /proc, and ends in time (the
+  // alarm ends the child, failing the test, if it does not).
+  test::TTempDir Dir;
+  Dir.Write("maps/0-mine.txt", "Mine\n");
+  for (int Folder = 0; Folder < 25; Folder++) {
+    const auto Path = Dir.Path() / "tree" / std::to_string(Folder);
+    std::filesystem::create_directories(Path);
+    for (int File = 0; File < 1000; File++) std::ofstream(Path / std::to_string(File)) << "x\n";
+  }
+  std::filesystem::create_directory_symlink(Dir.Path() / "tree", Dir.Path() / "maps/1-tree");
+  std::filesystem::create_directory_symlink("/proc", Dir.Path() / "maps/2-proc");
+  Dir.Chdir();
+  EXPECT_EXIT(
+      {
+        ::alarm(20);
+        TMapList List;
+        List.ScanFolder("maps/");
+        bool FromProc = false;
+        for (const TMapInfo& Info : List.Items)
+          FromProc = FromProc || Info.FileName.rfind("maps/2-proc/", 0) == 0;
+        const bool Bounded = !List.Items.empty() && List.Items.size() < MaxListedEntries &&
+                             List.Items.size() > MaxListedEntries - 100;
+        std::exit(List.Items[0].Title == "Mine" && Bounded && !FromProc ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+#endif
 
 TEST(MapList, FolderLinkedInsideItselfIsWalkedOnce) {
   if (!test::CanMakeLinks()) GTEST_SKIP() << "this system makes no symbolic links";

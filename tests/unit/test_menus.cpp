@@ -418,12 +418,13 @@ TEST_F(Menus, AfterAWinContinueDoesNothingRestartStartsAfreshLevelsOpenOnPageOne
 }
 
 TEST_F(Menus, LevelThatCannotBeOpenedLeavesEverythingAsItWas) {
-  if (!test::CanMakeLinks()) GTEST_SKIP() << "this system makes no symbolic links";
-  std::filesystem::create_symlink(Dir.Path() / "nowhere.txt", Dir.Path() / "maps/c-gone.txt");
+  // A level listed, then gone before it is chosen.
+  Dir.Write("maps/c-gone.txt", "Gone\n");
   Highlight(2);
   Choose();
   ASSERT_EQ(LevelMenu->Elements.size(), 5u);  // three levels, next, back
-  EXPECT_EQ(LevelMenu->Elements[2]->MainText(), "maps/c-gone");
+  EXPECT_EQ(LevelMenu->Elements[2]->MainText(), "Gone");
+  std::filesystem::remove(Dir.Path() / "maps/c-gone.txt");
   Highlight(2);
   Sounds.clear();
   Choose();
