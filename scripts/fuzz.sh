@@ -7,17 +7,33 @@
 #                         every run of the script tries the same inputs
 #   fuzz.sh --minutes N   N minutes per fuzzer, on every core (libFuzzer's
 #                         -fork), keeping what it finds in build-check/corpus/
+#   --jobs N              use N cores instead of all of them: N processes of
+#                         each fuzzer with --minutes, N fuzzers at once with
+#                         RUNS
+# Inputs may be as long as the longest seed (at least 64 KB), so that every
+# shipped file is tried whole.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+usage="usage: fuzz.sh [RUNS | --minutes N] [--jobs N]"
 minutes=""
 runs=20000
-if [ "${1:-}" = "--minutes" ]; then
-  minutes=${2:?usage: fuzz.sh --minutes N}
-  [[ "$minutes" =~ ^[0-9]+$ ]] && [ "$minutes" -gt 0 ] || { echo "fuzz.sh: --minutes needs a whole number of minutes" >&2; exit 2; }
-elif [ $# -gt 0 ]; then
-  runs=$1
-  [[ "$runs" =~ ^[0-9]+$ ]] || { echo "usage: fuzz.sh [RUNS] | fuzz.sh --minutes N" >&2; exit 2; }
-fi
+jobs=$(nproc)
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --minutes)
+      minutes=${2:-}
+      [[ "$minutes" =~ ^[0-9]+$ ]] && [ "$minutes" -gt 0 ] || { echo "fuzz.sh: --minutes needs a whole number of minutes" >&2; exit 2; }
+      shift 2 ;;
+    --jobs)
+      jobs=${2:-}
+      [[ "$jobs" =~ ^[0-9]+$ ]] && [ "$jobs" -gt 0 ] || { echo "fuzz.sh: --jobs needs a number of cores from 1 up" >&2; exit 2; }
+      shift 2 ;;
+    *)
+      [[ "$1" =~ ^[0-9]+$ ]] || { echo "$usage" >&2; exit 2; }
+      runs=$1
+      shift ;;
+  esac
+done
 fuzzers=(fuzz_level fuzz_map_list fuzz_model fuzz_bmp fuzz_font fuzz_menu fuzz_options
          fuzz_wav fuzz_xm)
 bash "$top/scripts/check_build.sh" "${fuzzers[@]}" quendal_generated_data
@@ -40,7 +56,7 @@ seeds() {
 # Everything of one run in one temporary folder, removed whatever happens:
 # the fuzzer's own files go there too (TMPDIR).
 run_fuzzer() {
-  local fuzzer=$1 scratch corpus n mode status=0
+  local fuzzer=$1 scratch corpus n mode status=0 longest=65536 size
   local report="$check_build/fuzz-logs/$fuzzer"
   scratch=$(mktemp -d)
   corpus="$scratch/corpus"
@@ -52,9 +68,13 @@ run_fuzzer() {
   while read -r seed; do
     [ -n "$seed" ] && cp "$seed" "$corpus/" 2>/dev/null || true
   done < <(seeds "$fuzzer" "$scratch")
+  # The longest input in the corpus bounds the inputs, so that none is cut.
+  while read -r size; do
+    [ "$size" -gt "$longest" ] && longest=$size
+  done < <(find "$corpus" -type f -printf '%s\n')
   if [ -n "$minutes" ]; then
-    echo "== $fuzzer: $minutes minutes" >"$report"
-    mode=(-max_total_time=$((minutes * 60)) -fork="$(nproc)" -ignore_crashes=0)
+    echo "== $fuzzer: $minutes minutes on $jobs cores" >"$report"
+    mode=(-max_total_time=$((minutes * 60)) -fork="$jobs" -ignore_crashes=0)
   else
     n=$runs
     # The folder walk and the sound engine do more per input.
@@ -63,7 +83,7 @@ run_fuzzer() {
     mode=(-runs="$n" -seed=1)
   fi
   if ! (cd "$scratch" && TMPDIR="$scratch" "$check_build/fuzz/$fuzzer" "${mode[@]}" \
-          -max_len=65536 -rss_limit_mb=2048 -print_final_stats=1 "$corpus" \
+          -max_len="$longest" -rss_limit_mb=2048 -print_final_stats=1 "$corpus" \
           >"$scratch/log" 2>&1); then
     { echo "$fuzzer FAILED:"; tail -n 40 "$scratch/log"; } >>"$report"
     # Keep what made it fail.
@@ -77,9 +97,9 @@ run_fuzzer() {
   return $status
 }
 
-# The fuzzers run side by side (with --minutes each forks on every core
-# itself, so those runs go one after another); the reports are shown in a
-# fixed order once all have ended.
+# The fuzzers run side by side, $jobs at a time (with --minutes each forks
+# on $jobs cores itself, so those runs go one after another); the reports
+# are shown in a fixed order once all have ended.
 rm -rf "$check_build/fuzz-logs"
 mkdir -p "$check_build/fuzz-logs"
 failed=0
@@ -91,11 +111,15 @@ if [ -n "$minutes" ]; then
 else
   pids=()
   for fuzzer in "${fuzzers[@]}"; do
+    while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
     run_fuzzer "$fuzzer" &
     pids+=($!)
   done
   for i in "${!fuzzers[@]}"; do
-    wait "${pids[$i]}" || failed=1
+    # A job may have been waited for already, to keep $jobs running; its
+    # report says how it ended.
+    wait "${pids[$i]}" 2>/dev/null || true
+    grep -q "^${fuzzers[$i]} FAILED:" "$check_build/fuzz-logs/${fuzzers[$i]}" && failed=1
     cat "$check_build/fuzz-logs/${fuzzers[$i]}"
   done
 fi
