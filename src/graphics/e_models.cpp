@@ -160,10 +160,16 @@ TVector FaceNormal(const TModelData& Model, int f) {
 }
 
 // The convex outline of Points seen from above, counter-clockwise, as the
-// lines N . p = D of its edges with outward unit normals N.
+// lines N . p = D of its edges with outward unit normals N. An outline of
+// more than MaxOutlineEdges corners keeps only that many of them, evenly
+// spread: the polygon they make lies inside the whole outline, so a face
+// found under it is under the cap all the same (a few fewer faces may be
+// found), and the work of checking a face against it stays bounded
+// whatever the model.
 struct TEdgeLine {
   float NX, NY, D;
 };
+constexpr size_t MaxOutlineEdges = 32;
 std::vector<TEdgeLine> Outline(std::vector<TVector> Points) {
   std::sort(Points.begin(), Points.end(),
             [](const TVector& A, const TVector& B) { return A.X < B.X || (A.X == B.X && A.Y < B.Y); });
@@ -179,6 +185,11 @@ std::vector<TEdgeLine> Outline(std::vector<TVector> Points) {
     }
     Hull.pop_back();
     std::reverse(Points.begin(), Points.end());
+  }
+  if (Hull.size() > MaxOutlineEdges) {
+    std::vector<TVector> Kept;
+    for (size_t k = 0; k < MaxOutlineEdges; k++) Kept.push_back(Hull[k * Hull.size() / MaxOutlineEdges]);
+    Hull.swap(Kept);
   }
   std::vector<TEdgeLine> Lines;
   for (size_t i = 0; i < Hull.size(); i++) {

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "gl_context.h"
 #include "gl_feedback.h"
 #include "graphics/e_camera.h"
@@ -357,6 +359,46 @@ bool BehindEarlierFaces(const TModelData& M, int F, const TVector& ToEye) {
 // of each such face lies behind an earlier face, in the real cell model.
 // The grooves under every level are among them; the lid, with nothing
 // before it, never is.
+// The worst model the loader takes for the face-hiding work: a lid of 1000
+// faces fanned from a ring of 1000 corners (an outline of 1000 edges), and
+// 1000 faces deep under it that each must be checked against that outline
+// from every direction. The work is bounded: the alarm ends the child, and
+// fails the test, if it takes a second (it took 2.5 s, 9.5 s on a slower machine). Faces are
+// still hidden under the lid.
+TEST(HiddenFacesWork, IsBoundedForAnyModelTheLoaderTakes) {
+  auto Model = std::make_unique<TModelData>();
+  constexpr int Ring = 1000;
+  Model->VertexCount = Ring + 4;
+  Model->Positions[0][0] = MakeVector(0, 0, 0.1f);  // the lid's centre
+  for (int i = 0; i < Ring; i++) {
+    const float A = 6.2831853f * static_cast<float>(i) / Ring;
+    Model->Positions[1 + i][0] = MakeVector(10 * std::cos(A), 10 * std::sin(A), 0);
+  }
+  // A small upright triangle far under the lid's middle, facing sideways.
+  Model->Positions[Ring + 1][0] = MakeVector(0.1f, 0, -3);
+  Model->Positions[Ring + 2][0] = MakeVector(-0.1f, 0, -3);
+  Model->Positions[Ring + 3][0] = MakeVector(0, 0, -2.9f);
+  int Faces = 0;
+  // Sent corner 2, 1, 0: (centre, next, this) turns counter-clockwise from above.
+  for (int i = 0; i < Ring; i++)
+    Model->Faces[Faces++] = TModelFace{{1 + (i + 1) % Ring, 1 + i, 0}, {0, 0, 0}};
+  while (Faces < ModelCapacity - 1)
+    Model->Faces[Faces++] = TModelFace{{Ring + 3, Ring + 2, Ring + 1}, {0, 0, 0}};
+  Model->FaceCount = static_cast<uint16_t>(Faces);
+  EXPECT_EXIT(
+      {
+        ::alarm(1);
+        std::vector<bool> Hidden;
+        HiddenFaces(*Model, 0, Hidden);
+        bool LidShown = true;
+        bool UnderHidden = true;
+        for (int f = 0; f < Ring; f++) LidShown = LidShown && !Hidden[static_cast<size_t>(f)];
+        for (int f = Ring; f < Faces; f++) UnderHidden = UnderHidden && Hidden[static_cast<size_t>(f)];
+        std::exit(LidShown && UnderHidden ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(ViewSavings, GlowLeavesOutOnlyFacesBehindEarlierOnes) {
   auto Model = std::make_unique<TModelData>();
   ASSERT_EQ(ReadModelFile("models/cell.vfm", *Model), mfLoaded);
