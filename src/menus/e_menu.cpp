@@ -98,7 +98,11 @@ TMenu::TMenu(const TVector& NewPosition) {
 TMenu::TMenu(const std::string& FileName, const TVector& NewPosition) : TMenu(NewPosition) {
   if (!FileExists(FileName)) return;
   TTextReader Reader(FileName);
-  while (!Reader.Eof()) AddElement(Reader.ReadLine());
+  while (!Reader.Eof() && Elements.size() < MaxPageEntries) {
+    bool Whole = true;
+    AddElement(Reader.ReadLine(MaxEntryLength, Whole));
+    if (!Whole) Reader.SkipLine();
+  }
 }
 
 void TMenu::AddElement(const std::string& Caption) {

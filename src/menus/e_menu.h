@@ -75,8 +75,13 @@ class TMenu {
   // NewPosition with entry 0 highlighted.
   explicit TMenu(const TVector& NewPosition);
   // Reads one entry per line of FileName (none when it does not exist); the
-  // page starts hidden at NewPosition with entry 0 highlighted.
+  // page starts hidden at NewPosition with entry 0 highlighted. An entry
+  // keeps at most MaxEntryLength characters of its line and a page at most
+  // MaxPageEntries entries, both far more than a screen shows: every page is
+  // laid out at every frame, and a huge line would slow each one.
   TMenu(const std::string& FileName, const TVector& NewPosition);
+  static constexpr size_t MaxEntryLength = 256;
+  static constexpr size_t MaxPageEntries = 256;
 
   // Appends a plain entry one line below the last, in BackColor until the
   // next Update gives it its colour.

@@ -237,6 +237,22 @@ TEST_F(Menus, EntriesStackOneGlyphHeightApart) {
   EXPECT_EQ(Page.Selected, 0);
 }
 
+TEST_F(Menus, AHugeMenuFileIsCutToWhatAPageCanShow) {
+  // A megabyte-long line and a hundred thousand lines: every page is laid
+  // out at every frame, so each entry keeps 256 characters and a page 256
+  // entries.
+  Dir.Write("menus/long.txt", "first\n" + std::string(1000000, 'x') + "\nthird\n");
+  TMenu Long("menus/long.txt", MakeVector(0, 0, 0));
+  ASSERT_EQ(Long.Elements.size(), 3u);
+  EXPECT_EQ(Long.Elements[1]->Caption, std::string(TMenu::MaxEntryLength, 'x'));
+  EXPECT_EQ(Long.Elements[2]->Caption, "third");
+  std::string Many;
+  for (int i = 0; i < 100000; i++) Many += "entry\n";
+  Dir.Write("menus/many.txt", Many);
+  TMenu Tall("menus/many.txt", MakeVector(0, 0, 0));
+  EXPECT_EQ(Tall.Elements.size(), TMenu::MaxPageEntries);
+}
+
 // ------------------------------------------------------------------ highlight
 
 TEST_F(Menus, UpThreeTimesWrapsToTheLastEntry) {
