@@ -34,13 +34,44 @@ class TParticlesEngine {
 
   // Sizes the pool from Level, which outlives it; every particle starts dead.
   explicit TParticlesEngine(TMap& Level);
-  // One update step of every particle: living ones age, fade and (on exits)
-  // climb; dead ones let go of their cell and may come back elsewhere.
+  // One update step: living particles age, fade and (on exits) climb; a
+  // dead one lets go of its cell and, with a chance of 0.5 % at each step,
+  // comes back elsewhere. That chance is drawn once, as the number of steps
+  // it waits, and the dead wait in a schedule by the step they wake at, so
+  // that a step's cost follows the living and the waking, not the pool.
   void Update(float Step);
+  // Makes the pool Count particles, all dead; for a pool made by hand.
+  void Resize(size_t Count);
+  // Particle I was given a life by hand (Life > 0, its cell set), as a
+  // respawn would: it ages from the next step on.
+  void Revive(size_t I);
   // Draws every living particle as an additive star facing the camera. Leaves
   // sphere mapping, the depth test and face culling off and the blend
   // function additive. (e_particles_draw.cpp)
   void Draw() const;
+
+ private:
+  // Steps a particle that is dead from now waits before it tries to come back.
+  static uint32_t DeadSteps();
+  // Puts dead particle I in the schedule, to wake Wait steps from now; one
+  // already in it (given a life by hand while it slept) only has its waking
+  // moved.
+  void Schedule(uint32_t I, uint32_t Wait);
+  // Brings dead particle I back on a random cell (an exit 60 % of the
+  // time); false, leaving it dead, when none was found.
+  bool Respawn(uint32_t I);
+
+  static constexpr uint32_t None = 0xFFFFFFFFu;
+  static constexpr uint32_t WheelSize = 1024;  // steps the schedule looks ahead
+  // The living particles in the order of Items, so that a step walks the
+  // pool from front to back; Born and Merged are the steps' own room.
+  std::vector<uint32_t> Living, Born, Merged;
+  std::vector<uint8_t> IsLiving;     // per particle: listed in Living
+  std::vector<uint8_t> Asleep;       // per particle: in a slot of the Wheel
+  std::vector<uint32_t> WakeAt;      // per dead particle: the step it wakes at
+  std::vector<uint32_t> NextAsleep;  // per dead particle: the next in its slot
+  std::vector<uint32_t> Wheel;       // per step modulo WheelSize: the first asleep
+  uint32_t StepNumber = 0;           // steps run
 };
 
 }  // namespace quendal

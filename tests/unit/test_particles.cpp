@@ -74,6 +74,7 @@ class ParticlesTest : public ::testing::Test {
     P.Alpha = 0;
     P.Offset = MakeVector(0.1f, -0.1f, -0.5f);
     P.Rise = 0.03f;
+    Particles->Revive(I);
     return P;
   }
 };
@@ -127,7 +128,7 @@ TEST_F(ParticlesTest, RaiseCellParticleLivesTwoSeconds) {
   TCell& Raise = Map->Cell(4, 4);
   Raise.Kind = ckRaise;
   // Only this particle may live: the others could land on the same cell.
-  Particles->Items.resize(1);
+  Particles->Resize(1);
   TParticle& P = Attach(0, Raise, 2000);
   for (int Step = 1; Step <= 80; Step++) {
     Particles->Update(25);
@@ -151,7 +152,7 @@ TEST_F(ParticlesTest, RaiseCellParticleLivesTwoSeconds) {
 
 TEST_F(ParticlesTest, AlphaRisesToItsFallingTargetAndNeverPassesIt) {
   Load(10, PlainGrid(10, 10, {99}));
-  Particles->Items.resize(1);
+  Particles->Resize(1);
   TParticle& P = Attach(0, Map->Cell(2, 3), 4000);
   for (int Step = 1; P.Life > 0; Step++) {
     Particles->Update(25);
@@ -242,6 +243,24 @@ TEST_F(ParticlesTest, BirthsFollowTheirRangesAndAllocateNothing) {
     }
 }
 
+TEST_F(ParticlesTest, TheDeadComeBackAtHalfAPercentAStep) {
+  // A star lives 2 to 4 s (120 steps on average), is found dead a step
+  // later and then waits 199 steps on average (a 0.5 % chance each step):
+  // in the long run 120 of every 320 are alive. The schedule of the dead
+  // keeps that rate, and a pool of a hand-made size works the same.
+  Load(10, PlainGrid(32, 32, {100, 600}));
+  RandomSeed(4242);
+  for (int Step = 0; Step < 4000; Step++) Particles->Update(25);
+  double Alive = 0;
+  constexpr int Steps = 8000;
+  for (int Step = 0; Step < Steps; Step++) {
+    Particles->Update(25);
+    for (const TParticle& P : Particles->Items) Alive += P.Life > 0;
+  }
+  const double Share = Alive / Steps / static_cast<double>(Particles->Items.size());
+  EXPECT_NEAR(Share, 120.0 / 320.0, 0.03);
+}
+
 TEST_F(ParticlesTest, LevelWithoutExitPlacesParticlesOnOtherCells) {
   Load(10, PlainGrid(12, 12));
   ASSERT_EQ(Particles->Items.size(), 65u);  // -20 + 0.7 x 121 = 64.7
@@ -261,7 +280,7 @@ TEST_F(ParticlesTest, FullGridLeavesTheRestDead) {
   // Two cells, no exit: -20 + 0.7 x 0 gives no pool, so make one by hand
   // larger than the grid; every cell taken means RandomCell fails.
   Load(10, {"1P0 1.0 1.0", "1.0 1.0 1.0"});
-  Particles->Items.resize(10);
+  Particles->Resize(10);
   RandomSeed(99);
   for (int Step = 0; Step < 20000; Step++) Particles->Update(25);
   int Attached = 0;
