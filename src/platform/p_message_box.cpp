@@ -34,9 +34,13 @@ bool BoxEndsTheGame = false;  // ExitOnEndOfSession was called: the box is the l
 // The process group of the box's process while the box is up, else 0.
 volatile std::sig_atomic_t BoxGroup = 0;
 extern "C" void EndSession(int) {
+#if defined(__unix__)
   if (BoxGroup > 0) ::kill(-BoxGroup, SIGKILL);
+#endif
   ::_exit(EndOfSessionCode);
 }
+
+#if defined(__unix__)
 // In the box's process: the game is gone, and so goes the box with the
 // whole of its own group (never a group it did not make).
 extern "C" void EndBox(int) {
@@ -44,7 +48,6 @@ extern "C" void EndBox(int) {
   ::_exit(0);
 }
 
-#if defined(__unix__)
 // SDL shows its box on X from a process of its own, which holds the game's
 // connection to the display as well: if the game ended while the box was
 // up, the box and the game's window (kept by that shared connection) stayed

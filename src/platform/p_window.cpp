@@ -68,6 +68,8 @@ bool StartVideo() {
   // a hang-up to end the process at once, with the display in the game's
   // mode and the options unsaved: it ends the session the same way here.
   // A hang-up ignored by whoever started the game (nohup) stays ignored.
+  // (Windows has no hang-up signal: a console closing ends the session.)
+#if defined(SIGHUP)
   struct sigaction Current = {};
   if (sigaction(SIGHUP, nullptr, &Current) == 0 && Current.sa_handler == SIG_DFL) {
     struct sigaction Action = {};
@@ -75,6 +77,7 @@ bool StartVideo() {
     sigemptyset(&Action.sa_mask);
     sigaction(SIGHUP, &Action, nullptr);
   }
+#endif
   SDL_StopTextInput();  // character input is not used
   return true;
 }
