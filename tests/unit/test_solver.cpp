@@ -793,12 +793,17 @@ TEST(SolveTool, UnreadableInputAndBadArguments) {
 #if defined(QUENDAL_WAIT_STATUS)
 // RunTool in a child without the rights of root (whose reads no mode can
 // stop), so that a folder without read permission refuses it.
-TToolRun RunToolAsPlainUser(const std::vector<std::string>& Args) {
+// The child works in Folder, entered before the rights are dropped, so that
+// the folders above it (a temporary folder only root may pass through, as on
+// some machines) do not stand in the way.
+TToolRun RunToolAsPlainUser(const std::filesystem::path& Folder,
+                            const std::vector<std::string>& Args) {
   int Pipe[2];
   if (::pipe(Pipe) != 0) return {-1, "", "no pipe"};
   const pid_t Child = ::fork();
   if (Child == 0) {
     ::close(Pipe[0]);
+    if (::chdir(Folder.c_str()) != 0) std::_Exit(97);
     if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) std::_Exit(99);
     const TToolRun R = RunTool(Args);
     const std::string Text = R.Err + "\x01" + R.Out;
@@ -835,19 +840,16 @@ TEST(SolveTool, InputThatCannotBeReadIsStatus2AndSaysWhy) {
     std::string Input, Says;
     bool Solved;  // the readable level in it was still solved
   } Cases[] = {
-      {Root + "/empty", Root + "/empty: error: the folder holds no level files\n", false},
-      {Root + "/locked", Root + "/locked: error: the folder cannot be read (Permission denied)\n",
-       false},
-      {Root + "/partly",
-       Root + "/partly/shut: error: the folder cannot be read (Permission denied)\n", true},
-      {Root + "/fifo", Root + "/fifo: error: not a level file: neither a regular file nor a folder\n",
-       false},
+      {"empty", "empty: error: the folder holds no level files\n", false},
+      {"locked", "locked: error: the folder cannot be read (Permission denied)\n", false},
+      {"partly", "partly/shut: error: the folder cannot be read (Permission denied)\n", true},
+      {"fifo", "fifo: error: not a level file: neither a regular file nor a folder\n", false},
       {"/dev/null", "/dev/null: error: not a level file: neither a regular file nor a folder\n",
        false},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Input);
-    const TToolRun R = RunToolAsPlainUser({C.Input});
+    const TToolRun R = RunToolAsPlainUser(Dir.Path(), {C.Input});
     EXPECT_EQ(R.Status, SolveBadInput);
     EXPECT_EQ(R.Err, C.Says);
     EXPECT_EQ(R.Out.find("\"Fine\"") != std::string::npos, C.Solved) << R.Out;

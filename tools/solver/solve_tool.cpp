@@ -9,6 +9,7 @@
 
 #include "common/e_files.h"
 #include "measures.h"
+#include "platform/p_files.h"
 #include "solver.h"
 #include "world/e_map.h"
 #include "world/e_map_layout.h"
@@ -70,12 +71,21 @@ std::string Lowered(std::string S) {
   return S;
 }
 
+// A folder as the file system knows it, told by its device and inode rather
+// than by its full path, which a user who may not pass through the folders
+// above it could not work out.
+using TWalked = std::set<std::pair<uint64_t, uint64_t>>;
+bool FirstVisit(const fs::path& Folder, TWalked& Walked) {
+  TFolderIdentity Id;
+  return FolderIdentity(Folder.string(), Id) && Walked.insert({Id.Device, Id.Inode}).second;
+}
+
 // Walks Folder and every folder under it, links to folders followed but
 // each real folder (in Walked) once, adding its regular files. A folder
 // that cannot be read, whole or in part, is reported and the walk goes on
 // with the rest; false when one was.
 bool WalkFolder(const fs::path& Folder, std::vector<std::string>& Found,
-                std::set<fs::path>& Walked, std::ostream& Err) {
+                TWalked& Walked, std::ostream& Err) {
   std::error_code Error;
   fs::directory_iterator It(Folder, Error);
   if (Error) {
@@ -88,9 +98,7 @@ bool WalkFolder(const fs::path& Folder, std::vector<std::string>& Found,
     if (Error) break;
     std::error_code KindError;
     if (It->is_directory(KindError)) {
-      std::error_code WhereError;
-      const fs::path Real = fs::canonical(It->path(), WhereError);
-      if (!WhereError && Walked.insert(Real).second)
+      if (FirstVisit(It->path(), Walked))
         Whole = WalkFolder(It->path(), Found, Walked, Err) && Whole;
     } else if (It->is_regular_file(KindError)) {
       Found.push_back(It->path().generic_string());
@@ -134,7 +142,8 @@ bool CollectFiles(const std::string& Arg, std::vector<std::string>& Files, std::
   // Links to folders are followed, as the game's level list follows the
   // link campaign in the player's maps folder; a folder already walked (a
   // link back up, two links to one place) is walked only once.
-  std::set<fs::path> Walked{fs::canonical(Path, Error)};
+  TWalked Walked;
+  FirstVisit(Path, Walked);
   const bool Whole = WalkFolder(Path, Found, Walked, Err);
   std::sort(Found.begin(), Found.end(), [](const std::string& A, const std::string& B) {
     const std::string a = Lowered(A), b = Lowered(B);
