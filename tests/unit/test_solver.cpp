@@ -844,8 +844,6 @@ TEST(SolveTool, InputThatCannotBeReadIsStatus2AndSaysWhy) {
       {"locked", "locked: error: the folder cannot be read (Permission denied)\n", false},
       {"partly", "partly/shut: error: the folder cannot be read (Permission denied)\n", true},
       {"fifo", "fifo: error: not a level file: neither a regular file nor a folder\n", false},
-      {"/dev/null", "/dev/null: error: not a level file: neither a regular file nor a folder\n",
-       false},
   };
   for (const auto& C : Cases) {
     SCOPED_TRACE(C.Input);
@@ -854,6 +852,11 @@ TEST(SolveTool, InputThatCannotBeReadIsStatus2AndSaysWhy) {
     EXPECT_EQ(R.Err, C.Says);
     EXPECT_EQ(R.Out.find("\"Fine\"") != std::string::npos, C.Solved) << R.Out;
   }
+  // A device is no level either (looked at with the test's own rights: some
+  // machines keep /dev closed to other users).
+  const TToolRun Device = RunTool({"/dev/null"});
+  EXPECT_EQ(Device.Status, SolveBadInput);
+  EXPECT_EQ(Device.Err, "/dev/null: error: not a level file: neither a regular file nor a folder\n");
   ::chmod((Dir.Path() / "locked").c_str(), 0755);
   ::chmod((Dir.Path() / "partly/shut").c_str(), 0755);
   // A bound too large for the search is named as such, not as no number.
