@@ -14,6 +14,7 @@
 #include <string>
 
 #include "game_drawing.h"
+#include "game_drawing_test.h"
 #include "gl_context.h"
 #include "graphics/e_font.h"
 #include "headless_play.h"
@@ -64,22 +65,9 @@ namespace {
 
 constexpr int W = 640, H = 480;
 
-class FrameAllocations : public ::testing::Test {
+class FrameAllocations : public TGameDrawingTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(GL.Ok());
-    Previous = std::filesystem::current_path();
-    std::filesystem::current_path(RunDir());
-    MapList = std::make_unique<TMapList>();
-    LoadMenus();
-    OpenGameDrawing(W, H);
-  }
-  void TearDown() override {
-    Play.reset();
-    if (InGame) EndLevel();
-    Font.reset();
-    std::filesystem::current_path(Previous);
-  }
+  FrameAllocations() : TGameDrawingTest(W, H) {}
   // Allocations over Count steps and frames, after as many to warm up.
   long Over(int Count) {
     for (int i = 0; i < Count; i++) UpdateGame(StepMilliseconds), DrawGameFrame();
@@ -87,9 +75,6 @@ class FrameAllocations : public ::testing::Test {
     for (int i = 0; i < Count; i++) UpdateGame(StepMilliseconds), DrawGameFrame();
     return Allocations - Start;
   }
-  TGLContext GL{W, H};
-  std::unique_ptr<THeadlessPlay> Play;
-  std::filesystem::path Previous;
 };
 
 }  // namespace

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "game_drawing.h"
+#include "game_drawing_test.h"
 #include "gl_context.h"
 #include "graphics/e_font.h"
 #include "headless_play.h"
@@ -162,22 +163,9 @@ const TCase Cases[] = {
     {"field_64", "bench/levels/field-64x64.txt", "C+ C+ R- C-"},
 };
 
-class SamePicture : public ::testing::Test {
+class SamePicture : public TGameDrawingTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(GL.Ok());
-    Previous = std::filesystem::current_path();
-    std::filesystem::current_path(RunDir());
-    MapList = std::make_unique<TMapList>();
-    LoadMenus();
-    OpenGameDrawing(W, H);
-  }
-  void TearDown() override {
-    Play.reset();
-    if (InGame) EndLevel();
-    Font.reset();
-    std::filesystem::current_path(Previous);
-  }
+  SamePicture() : TGameDrawingTest(W, H) {}
   // Draws the game's frame and the plain drawing of the same state, keeps
   // both, and checks them against each other and against the stored picture.
   void Check(const std::string& Name) {
@@ -215,10 +203,7 @@ class SamePicture : public ::testing::Test {
     if (!std::filesystem::exists(File)) File = SourceDir() / C.Level;
     ASSERT_TRUE(Play->Start(File.string())) << File;
   }
-  TGLContext GL{W, H};
-  std::unique_ptr<THeadlessPlay> Play;
   TTempDir Dir;
-  std::filesystem::path Previous;
 };
 
 // A picture of W x H pixels of one grey, and the same with the first Count
