@@ -3,7 +3,8 @@
 // several seeds, beside the same requests without the clear cell as the
 // reference of the same run. A designer waits this long for a proposal; the
 // aim is at most 30 s at 12 x 12 and 120 s at 16 x 16. Counters: the layouts
-// tried before the level was found, and the states of its proof.
+// tried before the level was found, the states of its proof, and whether it
+// was kept by a layout's second check (with the full bound of states).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -25,10 +26,12 @@ void FindOne(benchmark::State& State, int32_t Side, int32_t Clears) {
   Request.Jobs = 1;
   uint64_t Tried = 0, States = 0;
   int32_t Found = 0;
+  bool Second = false;
   Request.Progress = [&](uint64_t T, int32_t, uint64_t) { Tried = T; };
   for (auto _ : State) {
     Found = Propose(Request, [&](const TProposal& P, int32_t) {
       States = P.States;
+      Second = P.SecondCheck;
       return true;
     });
     benchmark::DoNotOptimize(Found);
@@ -36,6 +39,7 @@ void FindOne(benchmark::State& State, int32_t Side, int32_t Clears) {
   State.counters["found"] = Found;
   State.counters["tried"] = static_cast<double>(Tried);
   State.counters["states"] = static_cast<double>(States);
+  State.counters["second"] = Second;
 }
 
 void Clear12(benchmark::State& S) { FindOne(S, 12, 1); }

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 // The command's exit status is read the POSIX way; where the system has no
@@ -635,4 +636,72 @@ TEST(Generator, FiltersKeepExactlyTheLevelsWhoseMeasuresPass) {
   EXPECT_EQ(Run.Status, GenAllFound) << Run.Err;
   // The search says on standard error how far it got.
   EXPECT_NE(Run.Err.find("drafts tried, 1 kept, best "), std::string::npos) << Run.Err;
+}
+
+// A layout whose searches do not fit the first bound is checked again with
+// the full one once its window of layouts has had its first check: the same
+// layouts are kept as with a single check of each, with the same proofs,
+// window by window, those of the first checks first; and on several threads
+// in the same order.
+TEST(Generator, SecondChecksKeepTheSameLayoutsWindowByWindow) {
+  TGenRequest Once;
+  Once.Rows = Once.Cols = 7;
+  Once.Raises = 2;
+  Once.Lowers = 1;
+  Once.Clears = 1;
+  Once.Seed = 7;
+  Once.Count = GenMaxCount;
+  Once.Tries = 5 * GenWindow + 3;  // the last window is short
+  Once.FirstStates = Once.MaxStates;
+  std::map<uint64_t, uint64_t> StatesOf;
+  std::vector<uint64_t> Sorted;
+  Propose(Once, [&](const TProposal& P, int32_t) {
+    EXPECT_FALSE(P.SecondCheck);
+    StatesOf[P.Try] = P.States;
+    Sorted.push_back(P.States);
+    return true;
+  });
+  ASSERT_GE(Sorted.size(), 6u);
+  std::sort(Sorted.begin(), Sorted.end());
+
+  TGenRequest Twice = Once;
+  Twice.FirstStates = Sorted[Sorted.size() / 2];  // half the proofs do not fit
+  auto Run = [&](int32_t Jobs) {
+    Twice.Jobs = Jobs;
+    std::vector<TProposal> Got;
+    Propose(Twice, [&](const TProposal& P, int32_t) {
+      Got.push_back(P);
+      return true;
+    });
+    return Got;
+  };
+  const std::vector<TProposal> Got = Run(1);
+  ASSERT_EQ(Got.size(), StatesOf.size());
+  size_t Seconds = 0;
+  for (size_t i = 0; i < Got.size(); i++) {
+    const TProposal& P = Got[i];
+    SCOPED_TRACE("layout " + std::to_string(P.Try));
+    ASSERT_EQ(StatesOf.count(P.Try), 1u) << "kept only with two checks";
+    EXPECT_EQ(P.States, StatesOf[P.Try]);
+    Seconds += P.SecondCheck;
+    if (i == 0) continue;
+    const TProposal& Before = Got[i - 1];
+    const uint64_t W = P.Try / GenWindow, WBefore = Before.Try / GenWindow;
+    EXPECT_GE(W, WBefore);
+    if (W == WBefore) {
+      // Within a window: first checks in order, then second checks in order.
+      EXPECT_GE(P.SecondCheck, Before.SecondCheck);
+      if (P.SecondCheck == Before.SecondCheck) {
+        EXPECT_GT(P.Try, Before.Try);
+      }
+    }
+  }
+  EXPECT_GE(Seconds, 1u);
+  EXPECT_LT(Seconds, Got.size());
+  const std::vector<TProposal> Threaded = Run(3);
+  ASSERT_EQ(Threaded.size(), Got.size());
+  for (size_t i = 0; i < Got.size(); i++) {
+    EXPECT_EQ(Threaded[i].Try, Got[i].Try);
+    EXPECT_EQ(LevelText(Threaded[i].Level), LevelText(Got[i].Level));
+  }
 }

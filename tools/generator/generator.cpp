@@ -278,7 +278,7 @@ std::string RequestProblem(const TGenRequest& Q) {
   if (Q.Count < 1 || Q.Count > GenMaxCount)
     return "ask for 1 to " + std::to_string(GenMaxCount) + " levels";
   if (Q.Seed > GenMaxSeed) return "the seed must be 0 to " + std::to_string(GenMaxSeed);
-  if (Q.Tries < 1 || Q.MaxStates < 1) return "the tries and the states must be at least 1";
+  if (Q.Tries < 1 || Q.MaxStates < 1 || Q.FirstStates < 1) return "the tries and the states must be at least 1";
   if (Q.Jobs < 1 || Q.Jobs > GenMaxJobs)
     return "the jobs must be 1 to " + std::to_string(GenMaxJobs);
   return "";
@@ -341,20 +341,18 @@ namespace {
 constexpr uint64_t QuickSearchStates = 3000;
 }  // namespace
 
-bool CheckLayout(const TDraft& Layout, uint64_t MaxStates, TProposal& Proposal,
-                 const std::atomic<bool>* Cancel) {
+TCheck CheckLayoutWithin(const TDraft& Layout, uint64_t MaxStates, TProposal& Proposal,
+                         const std::atomic<bool>* Cancel) {
   TSolveOptions Options;
   Options.MaxStates = MaxStates;
   TDraft Level = Layout;
   // Nearly all of a proof's work goes into showing that no count below the
-  // minimum wins, at any limit, so the level is searched in full once, with
-  // its limit at the minimum. A short search first finds a win to start
-  // from (the solver finishes promising states by the shortest way out):
-  // its count is the first limit. A full search at that limit wins with the
-  // minimum; when that is below the limit, the limit comes down to it and,
-  // once the special cells have passed their checks, the search runs once
-  // more. Without a win in hand, the limit rises with the bound of searches
-  // that stop once every open state's bound is over the limit.
+  // minimum wins, at any limit, so the level is searched in full once. A
+  // short search first finds a win to start from (the solver finishes
+  // promising states by the shortest way out): its count is the first
+  // limit. A full search at that limit wins with the minimum. Without a win
+  // in hand, the limit rises with the bound of searches that stop once every
+  // open state's bound is over the limit.
   TSolveOptions Rising = Options;
   Rising.StopOverLimit = true;
   TSolveOptions Quick = Options;
@@ -363,16 +361,17 @@ bool CheckLayout(const TDraft& Layout, uint64_t MaxStates, TProposal& Proposal,
   const TSolution Guess = Solve(ReadDraft(Level), Quick);
   if (Guess.Verdict == TVerdict::NoExitReachable ||
       (Guess.Verdict == TVerdict::LimitTooLow && Guess.VerdictProven))
-    return false;
+    return TCheck::TurnedDown;
   Level.Limit = Guess.Best >= 0 ? Guess.Best : Guess.LowerBound;
   TSolution Proof;
   for (;;) {
-    if (Cancel && Cancel->load()) return false;
+    if (Cancel && Cancel->load()) return TCheck::TurnedDown;
     Proof = Solve(ReadDraft(Level), Rising);
     if (Proof.Verdict == TVerdict::Won && Proof.BestProven) break;
-    if (Proof.Verdict != TVerdict::LimitTooLow || !Proof.VerdictProven || Proof.HitBound ||
+    if (Proof.HitBound || Proof.Verdict == TVerdict::Unknown) return TCheck::Undecided;
+    if (Proof.Verdict != TVerdict::LimitTooLow || !Proof.VerdictProven ||
         Proof.LowerBound <= Level.Limit || Proof.LowerBound > Level.Rows * Level.Cols)
-      return false;
+      return TCheck::TurnedDown;
     Level.Limit = Proof.LowerBound;
   }
   const int32_t Minimum = Proof.Best;
@@ -380,21 +379,40 @@ bool CheckLayout(const TDraft& Layout, uint64_t MaxStates, TProposal& Proposal,
   Level.Limit = Minimum;
   // Every special cell, taken away and then robbed of its effect, must
   // change the minimum. Only whether each copy is won within the limit
-  // matters there, not its best count above it. These checks come before
-  // a second full search, which most layouts turned down here are spared.
+  // matters there, not its best count above it. A check that stopped at the
+  // bound leaves the layout undecided: a larger bound may still prove it.
   for (const TNeed& Need : SpecialCellNeeds(ReadDraft(Level), Minimum, Rising, true, Cancel))
-    if (!Need.Needed) return false;
-  if (Cancel && Cancel->load()) return false;
-  if (Again) {
-    // The proof of the level as it is proposed, with its limit.
-    Proof = Solve(ReadDraft(Level), Options);
-    if (Proof.Verdict != TVerdict::Won || !Proof.BestProven || Proof.Best != Minimum) return false;
+    if (!Need.Needed) {
+      auto Cut = [](const TSolution& S) { return S.HitBound || S.Verdict == TVerdict::Unknown; };
+      const bool Stopped = Cut(Need.Without) ||
+                           (ProvesOtherMinimum(Need.Without, Minimum) && Cut(Need.WithoutEffect));
+      return Stopped ? TCheck::Undecided : TCheck::TurnedDown;
+    }
+  if (Cancel && Cancel->load()) return TCheck::TurnedDown;
+  // With the limit lowered from the first guess to the minimum, the proof
+  // above still holds for the level as proposed when it has one exit: a
+  // way that entered the exit with a count between the two limits won
+  // before and shuts the only exit now, and every way that enters it within
+  // the minimum is the same. Only a second exit, which a way could reach
+  // after the first shut (and a clear cell brought its count down), makes
+  // another search worth its time; it is as long as the first.
+  const TMap Proposed = ReadDraft(Level);
+  if (Again && Proposed.Exits.size() > 1) {
+    Proof = Solve(Proposed, Options);
+    if (Proof.HitBound || Proof.Verdict == TVerdict::Unknown) return TCheck::Undecided;
+    if (Proof.Verdict != TVerdict::Won || !Proof.BestProven || Proof.Best != Minimum)
+      return TCheck::TurnedDown;
   }
   Proposal.Level = Level;
   Proposal.Minimum = Minimum;
   Proposal.States = Proof.States;
   Proposal.Path = Proof.Path;
-  return true;
+  return TCheck::Kept;
+}
+
+bool CheckLayout(const TDraft& Layout, uint64_t MaxStates, TProposal& Proposal,
+                 const std::atomic<bool>* Cancel) {
+  return CheckLayoutWithin(Layout, MaxStates, Proposal, Cancel) == TCheck::Kept;
 }
 
 namespace {
@@ -414,92 +432,176 @@ void NameProposal(const TGenRequest& Request, int32_t Number, TProposal& Proposa
   Proposal.Level.Hint = Hint;
 }
 
-// Layout Try, checked; false when it is not kept.
-bool TryLayout(const TGenRequest& Request, uint64_t Try, TProposal& Proposal,
-               const std::atomic<bool>* Cancel = nullptr) {
+// Layout Try, checked with at most Bound states a search.
+TCheck TryLayout(const TGenRequest& Request, uint64_t Try, uint64_t Bound, TProposal& Proposal,
+                 const std::atomic<bool>* Cancel = nullptr) {
   TDraft Layout;
-  if (!MakeLayout(Request, Try, Layout)) return false;
-  if (!CheckLayout(Layout, Request.MaxStates, Proposal, Cancel)) return false;
-  if (Proposal.States < Request.MinStates) return false;
+  if (!MakeLayout(Request, Try, Layout)) return TCheck::TurnedDown;
+  const TCheck Check = CheckLayoutWithin(Layout, Bound, Proposal, Cancel);
+  if (Check != TCheck::Kept) return Check;
+  if (Proposal.States < Request.MinStates) return TCheck::TurnedDown;
   if (Request.MinGreedyGap > 0 || Request.FitView) {
+    // Measured with the request's own bound at either check, so that the
+    // filters keep the same layouts whichever check proved them.
     TSolveOptions Options;
     Options.MaxStates = Request.MaxStates;
     const TLevelMeasures M = MeasureLevel(ReadDraft(Proposal.Level), Options);
     const int32_t Gap = M.GreedyGap();
-    if (Gap >= 0 && Gap < Request.MinGreedyGap) return false;
-    if (Request.FitView && !M.AllInViewAtStart) return false;
+    if (Gap >= 0 && Gap < Request.MinGreedyGap) return TCheck::TurnedDown;
+    if (Request.FitView && !M.AllInViewAtStart) return TCheck::TurnedDown;
   }
   Proposal.Try = Try;
-  return true;
+  return TCheck::Kept;
 }
+
+// One check of one layout: its first (with the first bound) or its second.
+struct TTask {
+  uint64_t Try = 0;
+  bool Second = false;
+  bool operator<(const TTask& O) const {
+    return Try != O.Try ? Try < O.Try : Second < O.Second;
+  }
+};
+
+struct TResult {
+  TCheck Check = TCheck::TurnedDown;
+  TProposal Proposal;
+};
 
 }  // namespace
 
 int32_t Propose(const TGenRequest& Request,
                 const std::function<bool(const TProposal&, int32_t Number)>& Found) {
+  const uint64_t FirstBound = std::min(Request.MaxStates, Request.FirstStates);
+  const bool TwoChecks = FirstBound < Request.MaxStates;
+  auto Bound = [&](const TTask& T) { return T.Second ? Request.MaxStates : FirstBound; };
   int32_t Count = 0;
-  uint64_t BestStates = 0;
-  auto Settled = [&](uint64_t Try, const TProposal* Kept) {
-    if (Kept) BestStates = std::max(BestStates, Kept->States);
-    if (Request.Progress) Request.Progress(Try + 1, Count + (Kept ? 1 : 0), BestStates);
-  };
-  if (Request.Jobs <= 1) {
-    for (uint64_t Try = 0; Try < Request.Tries && Count < Request.Count; Try++) {
-      TProposal Proposal;
-      const bool Kept = TryLayout(Request, Try, Proposal);
-      Settled(Try, Kept ? &Proposal : nullptr);
-      if (!Kept) continue;
-      NameProposal(Request, ++Count, Proposal);
-      if (!Found(Proposal, Count)) break;
-    }
-    return Count;
-  }
-  // Several layouts at once: each worker takes the next number, and the
-  // results are handed on in the order of their numbers, so that the
-  // proposals are those of one worker alone.
+  uint64_t BestStates = 0, Tried = 0;
+
+  // Each result in the order the windows give: the caller's thread waits in
+  // Take for the one it needs next, which workers (or, with one job, Take
+  // itself) work out.
   std::mutex Lock;
   std::condition_variable Ready;
-  uint64_t NextTry = 0;
+  std::map<TTask, TResult> Done;
   // Set once the proposals are all handed on: the layouts still being
   // checked give up at their next solve, since no one reads their results.
   std::atomic<bool> Stop = false;
-  std::map<uint64_t, std::optional<TProposal>> Done;  // layout -> kept proposal, or none
-  auto Work = [&] {
-    for (;;) {
-      uint64_t Try;
-      {
-        const std::lock_guard<std::mutex> Hold(Lock);
-        if (Stop || NextTry >= Request.Tries) return;
-        Try = NextTry++;
-      }
-      TProposal Proposal;
-      const bool Kept = TryLayout(Request, Try, Proposal, &Stop);
-      {
-        const std::lock_guard<std::mutex> Hold(Lock);
-        Done[Try] = Kept ? std::optional<TProposal>(std::move(Proposal)) : std::nullopt;
-      }
-      Ready.notify_all();
+  // The work handed out: first checks by number; second checks of a window
+  // as soon as every first check of it is done, before any further first one.
+  uint64_t NextTry = 0;
+  std::vector<TTask> Seconds;
+  std::map<uint64_t, uint64_t> FirstsDone;  // window -> its first checks done
+  std::map<uint64_t, std::vector<uint64_t>> UndecidedIn;  // window -> layouts left undecided
+  uint64_t Running = 0;                      // checks being worked out
+  const uint64_t Tries = Request.Tries;
+  auto WindowSize = [&](uint64_t W) { return std::min(GenWindow, Tries - W * GenWindow); };
+
+  // Under Lock: the next check to work out; false when none is left for now.
+  auto Next = [&](TTask& T) {
+    if (!Seconds.empty()) {
+      T = Seconds.front();
+      Seconds.erase(Seconds.begin());
+      return true;
     }
+    if (NextTry >= Tries) return false;
+    T = TTask{NextTry++, false};
+    return true;
   };
+  // Under Lock: stores a result, and lets the window's second checks out
+  // once its first checks are all in.
+  auto Store = [&](const TTask& T, TResult&& R) {
+    const bool Open = R.Check == TCheck::Undecided;
+    Done[T] = std::move(R);
+    if (T.Second || !TwoChecks) return;
+    const uint64_t W = T.Try / GenWindow;
+    if (Open) UndecidedIn[W].push_back(T.Try);
+    if (++FirstsDone[W] < WindowSize(W)) return;
+    FirstsDone.erase(W);
+    std::vector<uint64_t>& Open2 = UndecidedIn[W];
+    std::sort(Open2.begin(), Open2.end());
+    for (const uint64_t t : Open2) Seconds.push_back({t, true});
+    UndecidedIn.erase(W);
+  };
+  auto Work = [&](const TTask& T) {
+    TResult R;
+    R.Check = TryLayout(Request, T.Try, Bound(T), R.Proposal, &Stop);
+    R.Proposal.SecondCheck = T.Second;
+    return R;
+  };
+
+  const bool Threads = Request.Jobs > 1;
   std::vector<std::thread> Workers;
-  for (int32_t j = 0; j < Request.Jobs; j++) Workers.emplace_back(Work);
-  for (uint64_t Next = 0; Next < Request.Tries && Count < Request.Count; Next++) {
-    std::optional<TProposal> Result;
-    {
+  if (Threads) {
+    auto Worker = [&] {
       std::unique_lock<std::mutex> Hold(Lock);
-      Ready.wait(Hold, [&] { return Done.count(Next) > 0; });
-      Result = std::move(Done[Next]);
-      Done.erase(Next);
+      for (;;) {
+        TTask T;
+        if (Stop) return;
+        if (!Next(T)) {
+          // Second checks may still come from the checks under way.
+          if (Running == 0) return;
+          Ready.wait(Hold);
+          continue;
+        }
+        Running++;
+        Hold.unlock();
+        TResult R = Work(T);
+        Hold.lock();
+        Running--;
+        Store(T, std::move(R));
+        Ready.notify_all();
+      }
+    };
+    for (int32_t j = 0; j < Request.Jobs; j++) Workers.emplace_back(Worker);
+  }
+  // The result of T, once it is known.
+  auto Take = [&](const TTask& T) {
+    std::unique_lock<std::mutex> Hold(Lock);
+    if (!Threads) {
+      // One job: the checks are made in the order they are read.
+      TTask Mine;
+      while (!Done.count(T) && Next(Mine)) {
+        Hold.unlock();
+        TResult R = Work(Mine);
+        Hold.lock();
+        Store(Mine, std::move(R));
+      }
     }
-    Settled(Next, Result ? &*Result : nullptr);
-    if (!Result) continue;
-    NameProposal(Request, ++Count, *Result);
-    if (!Found(*Result, Count)) break;
+    Ready.wait(Hold, [&] { return Done.count(T) > 0; });
+    TResult R = std::move(Done[T]);
+    Done.erase(T);
+    return R;
+  };
+  // Hands a result on; false once no more are wanted.
+  auto Settle = [&](TResult& R, bool First) {
+    Tried += First;
+    const bool Kept = R.Check == TCheck::Kept;
+    if (Kept) BestStates = std::max(BestStates, R.Proposal.States);
+    if (Request.Progress) Request.Progress(Tried, Count + (Kept ? 1 : 0), BestStates);
+    if (!Kept) return true;
+    NameProposal(Request, ++Count, R.Proposal);
+    return Found(R.Proposal, Count) && Count < Request.Count;
+  };
+
+  bool More = Count < Request.Count;
+  for (uint64_t W = 0; More && W * GenWindow < Tries; W++) {
+    std::vector<uint64_t> Undecided;
+    for (uint64_t t = W * GenWindow; More && t < W * GenWindow + WindowSize(W); t++) {
+      TResult R = Take({t, false});
+      if (R.Check == TCheck::Undecided && TwoChecks) Undecided.push_back(t);
+      More = Settle(R, true);
+    }
+    for (size_t k = 0; More && k < Undecided.size(); k++) {
+      TResult R = Take({Undecided[k], true});
+      More = Settle(R, false);
+    }
   }
   {
     const std::lock_guard<std::mutex> Hold(Lock);
     Stop = true;
   }
+  Ready.notify_all();
   for (std::thread& W : Workers) W.join();
   return Count;
 }

@@ -41,6 +41,9 @@ struct TGenRequest {
   int32_t Count = 1;          // proposals wanted
   uint64_t Tries = 2000;      // layouts tried at most
   uint64_t MaxStates = 200000;  // the solver's bound for each proof
+  // The bound of each layout's first check (see GenWindow); at
+  // MaxStates or above, each layout is checked once.
+  uint64_t FirstStates = 20000;
   int32_t Jobs = 1;  // layouts checked at the same time; the proposals do not depend on it
   // Filters on the measures of a kept layout (see measures.h): the states
   // of its proof, the greedy player's gap (a greedy player that finds no
@@ -69,6 +72,7 @@ std::string RequestProblem(const TGenRequest& Request);
 struct TProposal {
   TDraft Level;
   uint64_t Try = 0;        // the layout's number (from 0) among those tried
+  bool SecondCheck = false;  // kept by its second check, with the full bound
   int32_t Minimum = 0;     // the proven minimum, also the level's limit
   uint64_t States = 0;     // states the solver stored to prove it
   std::vector<THop> Path;  // a path that wins with Minimum visits
@@ -102,18 +106,38 @@ std::vector<TNeed> SpecialCellNeeds(const TMap& Level, int32_t Minimum,
 // before any check. False when this layout does not fit the grid.
 bool MakeLayout(const TGenRequest& Request, uint64_t Try, TDraft& Draft);
 
+// What checking a layout found.
+enum class TCheck {
+  Kept,        // proven, and it needs every special cell
+  TurnedDown,  // not won, or a special cell is proven not needed
+  Undecided,   // a search stopped at the bound before it could tell
+};
+
 // Checks a layout as the generator does: proves its minimum, sets the limit
-// to it and proves each special cell needed. True with the proposal filled
-// in; false when the layout is not won, not proven within the bound, or has
-// a special cell it does not need.
-// Cancel, when set, makes it give up (false) before its next solve.
+// to it and proves each special cell needed, each search with at most
+// MaxStates states. Kept with the proposal filled in.
+// Cancel, when set, makes it give up (TurnedDown) before its next solve.
+TCheck CheckLayoutWithin(const TDraft& Layout, uint64_t MaxStates, TProposal& Proposal,
+                         const std::atomic<bool>* Cancel = nullptr);
+// The same, true only when the layout is kept.
 bool CheckLayout(const TDraft& Layout, uint64_t MaxStates, TProposal& Proposal,
                  const std::atomic<bool>* Cancel = nullptr);
 
-// Tries layouts 0, 1, 2 ... in order until Request.Count proposals are found
-// or Request.Tries layouts were tried, and hands each proposal to Found as it
-// is found (numbered from 1 in its title); when Found returns false the
-// search stops there. Returns how many were found. With Request.Jobs above
+// Layouts are first checked with a bound of Request.FirstStates states (or
+// Request.MaxStates when that is lower); those it leaves undecided are
+// checked again with Request.MaxStates once the GenWindow layouts of their
+// window have had their first check. Most levels a designer keeps are proven
+// in a few thousand states, while a layout that runs to the full bound costs
+// a minute on a large board: the cheap ones are found first, and no layout
+// is turned down for want of states that the request allows.
+inline constexpr uint64_t GenWindow = 8;
+
+// Tries layouts 0, 1, 2 ... until Request.Count proposals are found or
+// Request.Tries layouts were tried, window by window of GenWindow layouts:
+// first each layout of the window in order with the first bound, then those
+// it left undecided, in order, with the full one. It hands each proposal to
+// Found as it is found (numbered from 1 in its title); when Found returns
+// false the search stops there. Returns how many were found. With Request.Jobs above
 // 1, that many layouts are checked at once on as many threads; the
 // proposals and their order stay the same, and Found is called on the
 // caller's thread.
