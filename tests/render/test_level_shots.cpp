@@ -5,7 +5,8 @@
 // must show what the level measures say it shows: the exit and the special
 // cells are projected through the matrices the frame really loaded (read
 // back from GL) and held against the measures' own arithmetic; every level
-// shows them all at the start or within the first hops of its best path.
+// shows them all at the start or within the first counting hops of every
+// best way.
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <gtest/gtest.h>
@@ -74,6 +75,7 @@ TEST(LevelShots, EveryShippedLevelAtItsStart) {
     const TLevelMeasures M = MeasureLevel(*Map);
     size_t Compared = 0;
     EXPECT_TRUE(M.AllInViewAtStart || M.RevealedEarly);
+    EXPECT_TRUE(M.RevealKnown);
     for (const TCellMeasure& C : M.Cells) {
       double X = 0, Y = 0, Z = 0;
       const TCell& Cell = Map->Cell(C.Row, C.Col);

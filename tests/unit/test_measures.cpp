@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <sstream>
 
 #include "measures.h"
@@ -44,6 +45,9 @@ TEST(Measures, Corridor) {
   EXPECT_EQ(M.Cells[0].Kind, ckExit);
   EXPECT_FALSE(M.Cells[0].InViewAtStart);
   EXPECT_EQ(M.Cells[0].SeenAfterHop, 3);
+  // Every best way is the straight one, with any number of hops back and
+  // forth over counted cells, which do not count.
+  EXPECT_EQ(M.Cells[0].SeenOnEveryBestBy, 3);
   EXPECT_FALSE(M.AllInViewAtStart);
   EXPECT_TRUE(M.RevealedEarly);
 }
@@ -147,4 +151,71 @@ TEST(Measures, BestFirstHopsAgreeWithTheExhaustiveSearch) {
     EXPECT_GE(M.BestFirstHops, 1);
   }
   EXPECT_GE(Won, 6);
+}
+
+// 3 x 39: the start in the middle of row 0, the far door 23 columns ahead
+// of it, and a near door reached the long way: 15 cells back along row 0,
+// down the one gap in the wall row, and 6 cells along row 2, also 23
+// visits. Both ways win with the minimum. The near door is in view at the
+// start; the far one, like the corridor's exit, comes into view after the
+// third hop toward it, and the solver's path is that way. The way to the
+// near door walks away from the far one and never shows it: the level does
+// not show everything early on every best way, though it does on the path.
+// With the near door walled, only the way ahead is best, and it shows the
+// far door by its third counting hop; a best way may hop back and forth
+// over counted cells as long as it likes, and those hops do not count.
+TEST(Measures, RevealIsCheckedOnEveryBestWay) {
+  struct TCase {
+    const char* Label;
+    bool WallNearDoor;
+    int32_t FarSeenOnEveryBest;
+    bool RevealedEarly;
+  };
+  const TCase Cases[] = {
+      {"two doors", false, -1, false},
+      {"the far door alone", true, 3, true},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Label);
+    std::ifstream In(SourceDir() / "tests/fixtures/levels/measure-two-doors.txt");
+    std::stringstream Text;
+    Text << In.rdbuf();
+    std::string Board = Text.str();
+    if (Case.WallNearDoor) {
+      // The near door is the only exit followed by a wall on its row.
+      const size_t Door = Board.find("1E0  3W0");
+      ASSERT_NE(Door, std::string::npos);
+      Board.replace(Door, 3, "3W0");
+    }
+    TMap Level;
+    ASSERT_TRUE(Level.ParseText(Board).Ok);
+    const TLevelMeasures M = MeasureLevel(Level);
+    ASSERT_TRUE(M.Solution.BestProven);
+    EXPECT_EQ(M.Solution.Best, 23);
+    EXPECT_EQ(M.BestFirstHops, Case.WallNearDoor ? 1 : 2);
+    const TCellMeasure* Far = nullptr;
+    for (const TCellMeasure& C : M.Cells)
+      if (C.Row == 0 && C.Col == 38) Far = &C;
+    ASSERT_NE(Far, nullptr);
+    EXPECT_FALSE(Far->InViewAtStart);
+    EXPECT_EQ(Far->SeenAfterHop, 3);  // along the solver's path
+    EXPECT_EQ(Far->SeenOnEveryBestBy, Case.FarSeenOnEveryBest);
+    if (!Case.WallNearDoor) {
+      ASSERT_EQ(M.Cells.size(), 2u);
+      EXPECT_TRUE(M.Cells[1].InViewAtStart);  // the near door
+      EXPECT_EQ(M.Cells[1].SeenOnEveryBestBy, 0);
+    }
+    EXPECT_FALSE(M.AllInViewAtStart);
+    EXPECT_EQ(M.RevealedEarly, Case.RevealedEarly);
+    EXPECT_TRUE(M.RevealKnown);
+    EXPECT_GE(M.RevealStates, 1u);
+    std::ostringstream Out;
+    PrintMeasures(M, Out);
+    const std::string Want =
+        Case.RevealedEarly ? "exit at row 0, column 38: in view after hop 3 of the path, by counting "
+                             "hop 3 of every best way"
+                           : "exit at row 0, column 38: in view after hop 3 of the path, NOT within "
+                             "8 counting hops of some best way";
+    EXPECT_NE(Out.str().find(Want), std::string::npos) << Out.str();
+  }
 }

@@ -331,7 +331,7 @@ TEST(Campaign, LevelListShowsTheChaptersInTheirOrder) {
 // The difficulty rises: within each chapter the levels are numbered in the
 // order of their difficulty, and no chapter's median difficulty is below the
 // previous chapter's. Every level shows its exit and special cells at the
-// start, or within the first hops of its best path. The last chapter is the
+// start, or within the first counting hops of every best way. The last chapter is the
 // hardest by every measure: long proofs, a greedy player well short of the
 // minimum, at least two kinds of special cell in each level.
 TEST(Campaign, DifficultyRisesLevelByLevelAndChapterByChapter) {
@@ -357,8 +357,9 @@ TEST(Campaign, DifficultyRisesLevelByLevelAndChapterByChapter) {
     Last = D;
     Chapters.back().push_back(D);
     EXPECT_TRUE(M.AllInViewAtStart || M.RevealedEarly)
-        << "the exit and every special cell are in view at the start or after at most "
-        << RevealHops << " hops of the best path";
+        << "the exit and every special cell are in view at the start or within "
+        << RevealHops << " counting hops of every best way";
+    EXPECT_TRUE(M.RevealKnown);
     if (File.ChapterIndex == LastChapter) {
       EXPECT_GE(M.Solution.States, 10000u);
       EXPECT_GE(M.GreedyGap() < 0 ? 99 : M.GreedyGap(), 3);

@@ -5,6 +5,9 @@
 #include <cstddef>
 #include <deque>
 #include <limits>
+#include <map>
+#include <string>
+#include <unordered_set>
 #include <ostream>
 #include <sstream>
 
@@ -174,6 +177,122 @@ bool AfterFirstHop(const TMap& Level, THop H, TMap& Out, bool& Won, int32_t& Cou
   return true;
 }
 
+// Whether every way that wins with the minimum shows each cell early: for
+// each cell out of view at the start, a search over the positions of best
+// ways (the board as play left it, and the piece's cell) that do not show
+// it yet, for one that makes RevealHops counting hops or wins without
+// showing it. Whether a position is on a best way is asked of the solver,
+// started from it.
+class TRevealCheck {
+ public:
+  TRevealCheck(const TMap& Level, int32_t Minimum, const TSolveOptions& Options)
+      : Level(Level), Minimum(Minimum), Options(Options) {}
+
+  bool Known = true;
+  uint64_t Positions = 0;
+
+  // The most counting hops a best way makes before it shows Cell; -1 when
+  // one makes RevealHops of them, or wins, without.
+  int32_t WorstReveal(const TCellMeasure& Cell) {
+    struct TAt {
+      TMap M;
+      int32_t Row, Col, Hops;
+    };
+    const TGridPoint Start = StartCell(Level);
+    TMap First = Level;
+    First.MarkVisited(Start.Row, Start.Col);
+    First.TriggerCell(Start.Row, Start.Col);
+    if (Shows(First, Start.Row, Start.Col, Cell)) return 0;
+    std::deque<TAt> Queue;
+    std::unordered_set<std::string> Queued;
+    Queue.push_back({First, Start.Row, Start.Col, 0});
+    Queued.insert(Key(First, Start.Row, Start.Col) + "/0");
+    int32_t Worst = 0;
+    while (!Queue.empty()) {
+      const TAt At = std::move(Queue.front());
+      Queue.pop_front();
+      for (const THop H : AllHops) {
+        int32_t dR = 0, dC = 0;
+        HopStep(H, dR, dC);
+        const THopPlan Plan = PlanHop(At.M, At.Row, At.Col, dR, dC);
+        if (!Plan.Moves) continue;
+        TMap M = At.M;
+        const TCell Before = M.Cell(Plan.Row, Plan.Col);
+        M.MarkVisited(Plan.Row, Plan.Col);
+        const TEntryEffect E = M.TriggerCell(Plan.Row, Plan.Col);
+        const TCell& After = M.Cell(Plan.Row, Plan.Col);
+        const bool Counts = E.Won || After.Visited != Before.Visited ||
+                            After.Triggered != Before.Triggered;
+        const int32_t Hops = At.Hops + (Counts ? 1 : 0);
+        if (E.Won) {
+          if (M.VisitCount != Minimum) continue;  // not a best way
+          if (!Shows(M, Plan.Row, Plan.Col, Cell)) return -1;
+          Worst = std::max(Worst, Hops);
+          continue;
+        }
+        if (!OnBestWay(M, Plan.Row, Plan.Col)) continue;
+        if (Shows(M, Plan.Row, Plan.Col, Cell)) {
+          Worst = std::max(Worst, Hops);
+          continue;
+        }
+        if (Hops >= RevealHops) return -1;
+        if (!Queued.insert(Key(M, Plan.Row, Plan.Col) + "/" + std::to_string(Hops)).second)
+          continue;
+        Queue.push_back({std::move(M), Plan.Row, Plan.Col, Hops});
+      }
+    }
+    return Worst;
+  }
+
+ private:
+  const TMap& Level;
+  int32_t Minimum;
+  const TSolveOptions& Options;
+  std::map<std::string, bool> Best;  // position -> a win with the minimum is still open
+
+  static std::string Key(const TMap& M, int32_t Row, int32_t Col) {
+    std::string K = std::to_string(Row) + "," + std::to_string(Col) + "," +
+                    std::to_string(M.VisitCount) + ":";
+    for (int32_t r = 0; r <= M.RowHigh; r++)
+      for (int32_t c = 0; c <= M.ColHigh; c++) {
+        const TCell& C = M.Cell(r, c);
+        K += static_cast<char>('0' + C.Height);
+        K += static_cast<char>('a' + (C.Visited ? 1 : 0) + (C.Triggered ? 2 : 0) + 4 * C.Kind);
+      }
+    return K;
+  }
+
+  static bool Shows(const TMap& M, int32_t Row, int32_t Col, const TCellMeasure& Cell) {
+    const TMatrix4 View = FollowViewMatrix(RestingFocus(M, Row, Col), ViewReferenceAspect);
+    return CellInView(View, M, Cell.Row, Cell.Col);
+  }
+
+  bool OnBestWay(const TMap& M, int32_t Row, int32_t Col) {
+    const std::string K = Key(M, Row, Col);
+    const auto Found = Best.find(K);
+    if (Found != Best.end()) return Found->second;
+    TMap From = M;
+    From.PlayerPos = MakeVector(static_cast<float>(Row), static_cast<float>(Col), 0);
+    const TSolution S = Solve(From, Options);
+    Positions++;
+    // A win with the minimum found settles it; so does a proof that no win
+    // within it is left. Anything else is followed as if it were on a best
+    // way, so that none is missed, and the check says it was not sure.
+    bool On = true;
+    if (S.Verdict == TVerdict::Won && S.Best == Minimum) {
+      On = true;
+    } else if (S.VerdictProven && S.Verdict != TVerdict::Won) {
+      On = false;
+    } else if (S.Verdict == TVerdict::Won && S.BestProven) {
+      On = false;  // its best is above the minimum
+    } else {
+      Known = false;
+    }
+    Best[K] = On;
+    return On;
+  }
+};
+
 }  // namespace
 
 TLevelMeasures MeasureLevel(const TMap& Level, const TSolveOptions& Options) {
@@ -233,13 +352,27 @@ TLevelMeasures MeasureLevel(const TMap& Level, const TSolveOptions& Options) {
   }
   R.AllInViewAtStart = std::all_of(R.Cells.begin(), R.Cells.end(),
                                    [](const TCellMeasure& C) { return C.InViewAtStart; });
-  R.RevealedEarly = std::all_of(R.Cells.begin(), R.Cells.end(), [](const TCellMeasure& C) {
-    return C.SeenAfterHop >= 0 && C.SeenAfterHop <= RevealHops;
-  });
+  for (TCellMeasure& Cell : R.Cells)
+    if (Cell.InViewAtStart) Cell.SeenOnEveryBestBy = 0;
+  R.RevealedEarly = R.AllInViewAtStart;
 
   const bool Proven = R.Solution.Verdict == TVerdict::Won && R.Solution.BestProven;
-  if (!Proven) return R;
+  if (!Proven) {
+    R.RevealKnown = R.AllInViewAtStart;
+    return R;
+  }
   const int32_t Minimum = R.Solution.Best;
+
+  // What every best way shows early.
+  if (!R.AllInViewAtStart) {
+    TRevealCheck Check(Level, Minimum, Options);
+    for (TCellMeasure& Cell : R.Cells)
+      if (!Cell.InViewAtStart) Cell.SeenOnEveryBestBy = Check.WorstReveal(Cell);
+    R.RevealKnown = Check.Known;
+    R.RevealStates = Check.Positions;
+    R.RevealedEarly = std::all_of(R.Cells.begin(), R.Cells.end(),
+                                  [](const TCellMeasure& C) { return C.SeenOnEveryBestBy >= 0; });
+  }
 
   // The greedy player.
   {
@@ -334,19 +467,27 @@ void PrintMeasures(const TLevelMeasures& M, std::ostream& Out) {
       else
         Out << (C.Needed ? " every best way needs it;" : " not needed by every best way;");
     }
-    if (C.InViewAtStart)
+    if (C.InViewAtStart) {
       Out << " in view at the start\n";
-    else if (C.SeenAfterHop > 0)
-      Out << " in view after hop " << C.SeenAfterHop << " of the path\n";
+      continue;
+    }
+    if (C.SeenAfterHop > 0)
+      Out << " in view after hop " << C.SeenAfterHop << " of the path";
     else
-      Out << " NOT IN VIEW along the path\n";
+      Out << " NOT IN VIEW along the path";
+    if (C.SeenOnEveryBestBy > 0)
+      Out << ", by counting hop " << C.SeenOnEveryBestBy << " of every best way\n";
+    else if (S.BestProven)
+      Out << ", NOT within " << RevealHops << " counting hops of some best way\n";
+    else
+      Out << "\n";
   }
   Out << "    view: "
       << (M.AllInViewAtStart ? "everything in view at the start"
           : M.RevealedEarly ? "everything in view within " + std::to_string(RevealHops) +
-                                  " hops of the path"
-                            : std::string("NOT everything in view early"))
-      << "\n";
+                                  " counting hops of every best way"
+                            : std::string("NOT everything in view early on every best way"))
+      << (M.RevealKnown ? "" : " (some searches stopped undecided)") << "\n";
   std::ostringstream D;
   D.setf(std::ios::fixed);
   D.precision(2);

@@ -30,6 +30,11 @@ struct TCellMeasure {
   // The first hop of the solver's path after which the camera, resting on
   // the piece, shows it (0 at the start); -1 when it never does.
   int32_t SeenAfterHop = -1;
+  // Over every path that wins with the minimum: the most counting hops
+  // (see RevealHops) any of them makes before the camera, resting on the
+  // piece, has shown it (0: in view at the start); -1 when some such path
+  // makes RevealHops counting hops, or wins, without showing it.
+  int32_t SeenOnEveryBestBy = -1;
 };
 
 struct TLevelMeasures {
@@ -47,16 +52,28 @@ struct TLevelMeasures {
   double PlainShare = 0;  // plain cells (the start among them) of height 1, of all cells
   std::vector<TCellMeasure> Cells;  // exits and special cells, in reading order
   bool AllInViewAtStart = false;
-  // Every exit and special cell is in view at the start or seen within
-  // RevealHops hops of the solver's path.
+  // Every exit and special cell is in view at the start or, along every
+  // path that wins with the minimum, within its first RevealHops counting
+  // hops (SeenOnEveryBestBy of every cell is at least 0).
   bool RevealedEarly = false;
+  // False when a search that decides whether a way can still win with the
+  // minimum stopped undecided: such a way was followed as if it could.
+  bool RevealKnown = true;
+  // The positions on best ways that the check looked at.
+  uint64_t RevealStates = 0;
   int32_t KindsOfSpecial = 0;  // how many of raise, lower, clear the level has
 
   // The greedy player's shortfall; -1 when it cannot win at all.
   int32_t GreedyGap() const { return Greedy < 0 ? -1 : Greedy - Solution.Best; }
 };
 
-inline constexpr int32_t RevealHops = 6;
+// A counting hop lands on a plain cell not yet counted, fires a special cell
+// or enters an exit: a hop back onto counted floor changes nothing on the
+// board, and a best way may make any number of them, so only counting hops
+// measure how far along a way is. Eight such hops are a few seconds of
+// play: the far door of The Far Door, the one shipped level that hides a
+// cell at the start, comes into view by the eighth on every best way.
+inline constexpr int32_t RevealHops = 8;
 // The greedy player tries at most this many legs before it settles.
 inline constexpr uint64_t GreedyLegBound = 200000;
 
