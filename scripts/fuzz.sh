@@ -10,16 +10,22 @@
 #   --jobs N              use N cores instead of all of them: N processes of
 #                         each fuzzer with --minutes, N fuzzers at once with
 #                         RUNS
+#   --built               the fuzzers are built already (the test command
+#                         builds build-check/ first and then runs this beside
+#                         the sanitizer tests, which must not configure and
+#                         build the same folder twice at once)
 # Inputs may be as long as the longest seed (at least 64 KB), so that every
 # shipped file is tried whole.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-usage="usage: fuzz.sh [RUNS | --minutes N] [--jobs N]"
+usage="usage: fuzz.sh [RUNS | --minutes N] [--jobs N] [--built]"
 minutes=""
 runs=20000
 jobs=$(nproc)
+built=0
 while [ $# -gt 0 ]; do
   case "$1" in
+    --built) built=1; shift ;;
     --minutes)
       minutes=${2:-}
       [[ "$minutes" =~ ^[0-9]+$ ]] && [ "$minutes" -gt 0 ] || { echo "fuzz.sh: --minutes needs a whole number of minutes" >&2; exit 2; }
@@ -36,7 +42,7 @@ while [ $# -gt 0 ]; do
 done
 fuzzers=(fuzz_level fuzz_map_list fuzz_model fuzz_bmp fuzz_font fuzz_menu fuzz_options
          fuzz_wav fuzz_xm)
-bash "$top/scripts/check_build.sh" "${fuzzers[@]}" quendal_generated_data
+[ "$built" = 1 ] || bash "$top/scripts/check_build.sh" "${fuzzers[@]}" quendal_generated_data
 . "$top/scripts/check_build.sh"
 run="$check_build/data"
 seeds() {
