@@ -79,9 +79,16 @@ function(quendal_windows_programs)
     foreach(test ${tests})
       if(EXISTS ${CMAKE_SOURCE_DIR}/tests/unit/${test}.cpp AND NOT test MATCHES "^test_(special_files|options|openal_device)$")
         list(APPEND unit ${test})
-        target_sources(${test} PRIVATE ${CMAKE_BINARY_DIR}/windows/tool.rc)
+        # The test of UTF-8 paths runs without the manifest's UTF-8 code
+        # page, so that a path anywhere read in the system's code page fails it.
+        if(NOT test STREQUAL "test_paths")
+          target_sources(${test} PRIVATE ${CMAKE_BINARY_DIR}/windows/tool.rc)
+        endif()
       endif()
     endforeach()
+    # What the code does on Windows is asserted where the tests know they
+    # are built for it.
+    target_compile_definitions(quendal_test_files PUBLIC QUENDAL_TEST_FOR_WINDOWS=1)
     add_custom_target(quendal_windows_unit_tests DEPENDS ${unit})
     string(REPLACE ";" "\n" unit "${unit}")
     file(WRITE ${CMAKE_BINARY_DIR}/windows/unit_tests.txt "${unit}\n")

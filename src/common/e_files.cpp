@@ -7,6 +7,7 @@
 #include <limits>
 #include <system_error>
 
+#include "common/e_paths.h"
 #include "platform/p_files.h"
 
 namespace quendal {
@@ -57,11 +58,11 @@ std::string GamePath(const std::string& FileName) {
   // The game runs in its own folder, and names its files from there.
   std::error_code Error;
   const std::filesystem::path Here = std::filesystem::current_path(Error);
-  const std::filesystem::path Path(FileName);
-  if (Error || !Path.is_absolute()) return Path.lexically_normal().generic_string();
+  const std::filesystem::path Path = PathFromUtf8(FileName);
+  if (Error || !Path.is_absolute()) return Utf8GenericName(Path.lexically_normal());
   const std::filesystem::path Inside = Path.lexically_normal().lexically_relative(Here);
   if (Inside.empty() || *Inside.begin() == "..") return FileName;
-  return Inside.generic_string();
+  return Utf8GenericName(Inside);
 }
 
 namespace {
@@ -316,14 +317,14 @@ namespace {
 // Where a file is written before it replaces FileName: beside the file it
 // replaces, so that the rename stays on one file system. A link is followed
 // to the file it names, which is the one replaced.
-std::filesystem::path ReplacedFile(const std::string& FileName) {
-  const std::filesystem::path Path(FileName);
+std::string ReplacedFile(const std::string& FileName) {
+  const std::filesystem::path Path = PathFromUtf8(FileName);
   std::error_code Error;
   if (std::filesystem::is_symlink(Path, Error)) {
     const std::filesystem::path Target = std::filesystem::canonical(Path, Error);
-    if (!Error) return Target;
+    if (!Error) return Utf8Name(Target);
   }
-  return Path;
+  return FileName;
 }
 
 // A folder refuses a new file for want of rights or on a read-only disk;
@@ -336,7 +337,7 @@ bool FolderRefusesNewFiles(int Error) {
 
 TTextWriter::TTextWriter(const std::string& FileName, const std::string& Contents,
                          TCodeSite Where)
-    : Target(ReplacedFile(FileName).string()), Lost(Contents + " were not saved") {
+    : Target(ReplacedFile(FileName)), Lost(Contents + " were not saved") {
   // The old file must itself be writable: a file the player made read-only
   // is never replaced behind their back.
   errno = 0;
@@ -369,9 +370,9 @@ TTextWriter::TTextWriter(const std::string& FileName, const std::string& Content
     return;
   }
   if (Old) std::fclose(Old);
-  const std::filesystem::path Folder = std::filesystem::path(Target).parent_path();
+  const std::filesystem::path Folder = PathFromUtf8(Target).parent_path();
   RunError(NewError,
-           "the folder " + GamePath(Folder.empty() ? "." : Folder.string()) +
+           "the folder " + GamePath(Folder.empty() ? "." : Utf8Name(Folder)) +
                " cannot take the new " + GamePath(Target) + " (" + std::strerror(NewError) +
                "): " + Lost + ".",
            Where);
@@ -382,7 +383,8 @@ TTextWriter::~TTextWriter() { Abandon(); }
 void TTextWriter::Abandon() {
   if (File) std::fclose(File);
   File = nullptr;
-  if (!Temporary.empty()) std::remove(Temporary.c_str());
+  std::error_code Error;
+  if (!Temporary.empty()) std::filesystem::remove(PathFromUtf8(Temporary), Error);
   Temporary.clear();
 }
 
@@ -413,7 +415,7 @@ void TTextWriter::Close(TCodeSite Where) {
     RunError(ErrorDiskWrite, Refused, Where);
   }
   std::error_code Error;
-  std::filesystem::rename(Temporary, Target, Error);
+  std::filesystem::rename(PathFromUtf8(Temporary), PathFromUtf8(Target), Error);
   if (Error) {
     Abandon();
     RunError(Error.value(),

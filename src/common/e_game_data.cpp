@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "common/e_files.h"
+#include "common/e_paths.h"
 
 namespace quendal {
 
@@ -27,7 +28,7 @@ std::string MainMenuFault(const std::filesystem::path& Folder) {
   // sixth line that can be read and seen there is no way out of the game,
   // and without a window manager no other way to close it.
   constexpr int32_t QuitLine = 6;
-  TTextReader Reader((Folder / "menus/main.txt").string(), TReadMode::Report);
+  TTextReader Reader(Utf8Name(Folder / "menus" / "main.txt"), TReadMode::Report);
   Reader.LimitTo(64 * 1024);
   std::string Line;
   bool Whole = true;
@@ -51,7 +52,7 @@ std::string MainMenuFault(const std::filesystem::path& Folder) {
 }
 
 std::string NoGameDataText(const std::filesystem::path& Folder) {
-  return "quendal: no game data in " + Folder.string() +
+  return "quendal: no game data in " + Utf8Name(Folder) +
          "; start it with bash scripts/play.sh or the installed quendal command";
 }
 

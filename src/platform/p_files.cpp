@@ -112,6 +112,30 @@ bool FlushToDisk(std::FILE* File) {
 
 std::string PlayerSettingsFolder() { return std::string(); }
 
+char FolderSeparator() { return '/'; }
+
+std::string ProgramFolder() {
+#if defined(__linux__)
+  std::string Name(256, '\0');
+  for (;;) {
+    const ssize_t Length = ::readlink("/proc/self/exe", Name.data(), Name.size());
+    if (Length < 0) return std::string();
+    if (static_cast<size_t>(Length) < Name.size()) {
+      Name.resize(static_cast<size_t>(Length));
+      break;
+    }
+    Name.resize(Name.size() * 2);
+  }
+  const size_t Slash = Name.rfind('/');
+  if (Slash == std::string::npos) return std::string();
+  return Slash == 0 ? std::string("/") : Name.substr(0, Slash);
+#else
+  return std::string();
+#endif
+}
+
+bool EnterGameFolder() { return true; }
+
 bool SameFileName(const std::string& A, const std::string& B) { return A == B; }
 
 bool OnSystemFileSystem(const std::string& Path) {

@@ -54,6 +54,25 @@ bool FlushToDisk(std::FILE* File);
 // empty on Linux, where the game plays from the player's own folder.
 std::string PlayerSettingsFolder();
 
+// The character the system's own paths put between a folder and a name
+// within it: '\\' on Windows, '/' on Linux. The level list joins its paths
+// with it.
+char FolderSeparator();
+
+// The folder that holds the running program, as UTF-8, without a separator
+// at its end unless it is a root ("/", "C:\\"); empty when the system cannot
+// tell.
+std::string ProgramFolder();
+
+// Makes the folder the game plays from (its data, its options file) the
+// current folder. On Windows that is the program's own folder, where the
+// player unpacked the game: a shortcut or a console that starts it from
+// another folder changes nothing. On Linux the current folder stays: the
+// launcher starts the game in the player's own folder, which links to the
+// installed data. False when the folder cannot be entered (the current
+// folder then stays).
+bool EnterGameFolder();
+
 // Whether two file names name the same file as far as their spelling goes:
 // letter for letter on Linux; without regard to letter case on Windows,
 // whose file systems ignore it.

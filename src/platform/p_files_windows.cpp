@@ -54,6 +54,34 @@ std::string PlayerSettingsFolder() {
   return Out.empty() ? Out : Out + "\\quendal";
 }
 
+char FolderSeparator() { return '\\'; }
+
+std::string ProgramFolder() {
+  // The name may be longer than MAX_PATH (a long path under \\?\): the
+  // buffer grows until the whole name fits.
+  std::wstring Name(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD Length = GetModuleFileNameW(nullptr, Name.data(), static_cast<DWORD>(Name.size()));
+    if (Length == 0) return std::string();
+    if (Length < Name.size()) {
+      Name.resize(Length);
+      break;
+    }
+    Name.resize(Name.size() * 2);
+  }
+  const size_t Separator = Name.find_last_of(L"\\/");
+  if (Separator == std::wstring::npos) return std::string();
+  Name.resize(Separator);
+  // A drive's root keeps its separator: "C:" alone names the drive's current folder.
+  if (Name.size() == 2 && Name[1] == L':') Name += L'\\';
+  return Utf8(Name.c_str());
+}
+
+bool EnterGameFolder() {
+  const std::string Folder = ProgramFolder();
+  return !Folder.empty() && SetCurrentDirectoryW(Wide(Folder).c_str());
+}
+
 std::FILE* OpenRegularFile(const std::string& FileName) {
   const std::wstring Name = Wide(FileName);
   if (Name.empty()) {

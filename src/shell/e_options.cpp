@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/e_files.h"
+#include "common/e_paths.h"
 #include "common/e_utils.h"
 #include "graphics/e_screen.h"
 #include "platform/p_files.h"
@@ -38,7 +39,7 @@ std::string OptionsPath() {
   const std::string Own = PlayerSettingsFolder();
   if (Own.empty() || CurrentFolderCanBeWritten()) return OptionsFileName;
   std::error_code Error;
-  std::filesystem::create_directories(std::filesystem::path(std::u8string(Own.begin(), Own.end())), Error);
+  std::filesystem::create_directories(PathFromUtf8(Own), Error);
   return Own + static_cast<char>(std::filesystem::path::preferred_separator) + OptionsFileName;
 }
 

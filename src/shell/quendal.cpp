@@ -12,6 +12,7 @@
 #include "graphics/e_screen.h"
 #include "graphics/e_textures.h"
 #include "menus/e_menus_actions.h"
+#include "platform/p_files.h"
 #include "platform/p_message_box.h"
 #include "platform/p_window.h"
 #include "shell/e_light.h"
@@ -79,6 +80,9 @@ int main(int argc, char** argv) {
   std::feholdexcept(&Environment);
 
   ErrorShowHook = ShowErrorOnDesktop;
+  // On Windows the game plays from its own folder, wherever it was started
+  // from; should that fail, the check below tells the player of the data.
+  EnterGameFolder();
   // Started outside a run folder, the game says so before the display changes.
   if (!CheckGameData()) return 1;
   if (!InitWindow()) {

@@ -206,7 +206,7 @@ char CellChar(const std::string& Line, int32_t Col, int32_t K);
 // ------------------------------------------------------------------ level list
 
 struct TMapInfo {
-  std::string FileName;  // the scanned folder path (ending in "/") + file name
+  std::string FileName;  // the scanned folder path (ending in a separator) + file name
   std::string Title;     // line 1 of the file
   std::string Comment;   // line 2 of the file
 };
@@ -218,8 +218,10 @@ class TMapList {
 
   // Empties the list, returns to page 0 and fills it from Path and its
   // sub-folders, depth-first: each folder's entries in name order regardless
-  // of letter case, names beginning with "." skipped, every file taken. Paths
-  // are joined with "/"; a missing folder gives an empty list. Links to
+  // of letter case, names beginning with "." skipped, every file taken. A
+  // folder's path that does not end in "/" or "\" gets the system's own
+  // separator (FolderSeparator: a backslash on Windows, "/" on Linux) before its
+  // entries' names; a missing folder gives an empty list. Links to
   // folders are followed, but each real folder is walked once, at the first
   // place the walk meets it; a link to a folder that holds Path (its parent,
   // say) is not followed out of it; and folders more than MaxFolderDepth

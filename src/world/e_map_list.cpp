@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "common/e_files.h"
+#include "common/e_paths.h"
 #include "common/e_utils.h"
 #include "platform/p_files.h"
 #include "world/e_map.h"
@@ -32,21 +33,21 @@ std::string FoldCase(const std::string& Name) {
   return Folded;
 }
 
-// The entries of the folder Path whose names do not begin with a dot, ordered
+// The entries of the folder Path (UTF-8) whose names do not begin with a dot, ordered
 // by name compared without regard to letter case (names equal but for case
 // keep a fixed order by their exact bytes). An unreadable or missing folder
 // gives no entries. Each entry read, shown or not, takes one of EntriesLeft;
 // none are read once it is 0.
-std::vector<TFolderEntry> ListFolder(const std::filesystem::path& Path, int32_t& EntriesLeft) {
+std::vector<TFolderEntry> ListFolder(const std::string& Path, int32_t& EntriesLeft) {
   std::vector<TFolderEntry> Entries;
   std::error_code Error;
-  std::filesystem::directory_iterator It(Path, Error);
+  std::filesystem::directory_iterator It(PathFromUtf8(Path), Error);
   if (Error) return Entries;
   for (const std::filesystem::directory_iterator End; It != End && EntriesLeft > 0;
        It.increment(Error)) {
     if (Error) break;
     EntriesLeft--;
-    const std::string Name = It->path().filename().string();
+    const std::string Name = Utf8Name(It->path().filename());
     if (Name.empty() || Name[0] == '.') continue;
     std::error_code KindError;
     TFolderEntry Entry{Name, It->is_directory(KindError), false};
@@ -77,9 +78,12 @@ namespace {
 
 std::pair<uint64_t, uint64_t> Key(const TFolderIdentity& Id) { return {Id.Device, Id.Inode}; }
 
+// Path ending in a separator: a folder named without one gets the system's
+// own ('\\' on Windows), so that the entries' names are joined as the
+// system joins them.
 std::string WithSeparator(const std::string& Path) {
   if (!Path.empty() && (Path.back() == '/' || Path.back() == '\\')) return Path;
-  return Path + '/';
+  return Path + FolderSeparator();
 }
 
 }  // namespace
@@ -90,11 +94,11 @@ void TMapList::ScanFolder(const std::string& Path) {
   TWalk Walk;
   // Every folder above the real starting folder, up to the root.
   std::error_code Error;
-  const std::filesystem::path Start = std::filesystem::canonical(WithSeparator(Path), Error);
+  const std::filesystem::path Start = std::filesystem::canonical(PathFromUtf8(WithSeparator(Path)), Error);
   if (Error) return;  // a missing folder adds nothing
   for (std::filesystem::path Up = Start.parent_path();; Up = Up.parent_path()) {
     TFolderIdentity Id;
-    if (FolderIdentity(Up.string(), Id)) Walk.Enclosing.insert(Key(Id));
+    if (FolderIdentity(Utf8Name(Up), Id)) Walk.Enclosing.insert(Key(Id));
     if (Up == Up.parent_path()) break;
   }
   Scan(Path, 0, Walk);

@@ -13,6 +13,14 @@
 
 namespace quendal::test {
 
+// Whether the tests are built for Windows, as the build says (not the code
+// under test): what the code does there can then be asserted.
+#if defined(QUENDAL_TEST_FOR_WINDOWS)
+inline constexpr bool BuiltForWindows = true;
+#else
+inline constexpr bool BuiltForWindows = false;
+#endif
+
 // A new empty folder under the system's temporary folder, removed with the
 // object. Chdir moves the process into it for the object's lifetime.
 class TTempDir {

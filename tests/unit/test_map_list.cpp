@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/p_files.h"
 #include "test_support.h"
 #include "world/e_map.h"
 
@@ -27,6 +28,14 @@ std::vector<std::string> FileNames(const TMapList& List) {
   std::vector<std::string> Names;
   for (const TMapInfo& Info : List.Items) Names.push_back(Info.FileName);
   return Names;
+}
+
+// Path as the list names a file below "maps/": the folder as given, then the
+// system's own separator between the sub-folders and the name.
+std::string Listed(std::string Path) {
+  for (size_t I = 5; I < Path.size(); I++)
+    if (Path[I] == '/') Path[I] = FolderSeparator();
+  return Path;
 }
 
 // A list of Count entries that name no file.
@@ -53,10 +62,10 @@ TEST(MapList, WalksSubFoldersDepthFirstInNameOrderIgnoringCase) {
   EXPECT_EQ(FileNames(List), (std::vector<std::string>{
                                  "maps/A.txt",
                                  "maps/b.txt",
-                                 "maps/C-sub/Y.txt",
-                                 "maps/C-sub/z.txt",
+                                 Listed("maps/C-sub/Y.txt"),
+                                 Listed("maps/C-sub/z.txt"),
                                  "maps/d.txt",
-                                 "maps/e-sub/inner/f.txt",
+                                 Listed("maps/e-sub/inner/f.txt"),
                              }));
   ASSERT_EQ(List.Items.size(), 6u);
   EXPECT_EQ(List.Items[2].Title, "Why");
@@ -94,7 +103,27 @@ TEST(MapList, PathWithoutSeparatorGetsOne) {
 
   TMapList List;
   List.ScanFolder("maps");
-  EXPECT_EQ(FileNames(List), std::vector<std::string>{"maps/sub/a.txt"});
+  const std::string Separator(1, FolderSeparator());
+  EXPECT_EQ(FileNames(List),
+            std::vector<std::string>{"maps" + Separator + "sub" + Separator + "a.txt"});
+}
+
+TEST(MapList, SubFolderPathsAreJoinedWithTheSystemsSeparator) {
+  // "maps/" keeps the separator it was given; below it the names are
+  // joined as the system joins them: with a backslash on Windows.
+  test::TTempDir Dir;
+  Dir.Write("maps/a.txt", "A\n");
+  Dir.Write("maps/s/c.txt", "C\n");
+  Dir.Chdir();
+
+  TMapList List;
+  List.ScanFolder("maps/");
+  EXPECT_EQ(FileNames(List),
+            (std::vector<std::string>{"maps/a.txt", test::BuiltForWindows ? "maps/s\\c.txt"
+                                                                          : "maps/s/c.txt"}));
+  // The level starts from that name.
+  ASSERT_EQ(List.Items.size(), 2u);
+  EXPECT_EQ(List.Items[1].Title, "C");
 }
 
 TEST(MapList, TitleAndCommentAreTheFirstTwoLines) {
@@ -256,10 +285,10 @@ TEST(MapList, PlayersFolderListsTheLinkedCampaignAmongTheirOwnLevels) {
   List.ScanFolder("maps/");
   EXPECT_EQ(FileNames(List), (std::vector<std::string>{
                                  "maps/a-mine.txt",
-                                 "maps/campaign/01-first/a.txt",
-                                 "maps/campaign/01-first/b.txt",
-                                 "maps/campaign/02-second/c.txt",
-                                 "maps/later/z.txt",
+                                 Listed("maps/campaign/01-first/a.txt"),
+                                 Listed("maps/campaign/01-first/b.txt"),
+                                 Listed("maps/campaign/02-second/c.txt"),
+                                 Listed("maps/later/z.txt"),
                              }));
   ASSERT_EQ(List.Items.size(), 5u);
   EXPECT_EQ(List.Items[1].Title, "First A");
@@ -292,7 +321,7 @@ TEST(MapList, AFolderReachedByManyLinksIsWalkedOnce) {
   for (int d = 0; d <= Depth; d++) {
     EXPECT_EQ(List.Items[d].FileName, Expected + "a.txt");
     EXPECT_EQ(List.Items[d].Title, "Level " + std::to_string(d));
-    Expected += "left/";
+    Expected += std::string("left") + FolderSeparator();
   }
 }
 
@@ -332,7 +361,7 @@ TEST(MapList, ALinkNeverLeadsOutOfTheMapsFolderIntoOneThatHoldsIt) {
 
   TMapList List;
   List.ScanFolder("maps/");
-  EXPECT_EQ(FileNames(List), (std::vector<std::string>{"maps/campaign/01-first/01-hop.txt",
+  EXPECT_EQ(FileNames(List), (std::vector<std::string>{Listed("maps/campaign/01-first/01-hop.txt"),
                                                        "maps/mine.txt"}));
 }
 

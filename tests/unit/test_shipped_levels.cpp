@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "measures.h"
+#include "platform/p_files.h"
 #include "solver.h"
 #include "test_support.h"
 #include "world/e_map.h"
@@ -317,7 +318,7 @@ TEST(Campaign, LevelListShowsTheChaptersInTheirOrder) {
   List.ScanFolder(MapsDir().generic_string() + "/");
   ASSERT_EQ(List.Items.size(), Levels.size());
   for (size_t i = 0; i < Levels.size(); i++) {
-    const std::string Want = Levels[i].Chapter + "/" + Levels[i].Name;
+    const std::string Want = Levels[i].Chapter + FolderSeparator() + Levels[i].Name;
     const std::string& Got = List.Items[i].FileName;
     EXPECT_TRUE(Got.size() >= Want.size() &&
                 Got.compare(Got.size() - Want.size(), Want.size(), Want) == 0)
