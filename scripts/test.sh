@@ -27,3 +27,4 @@ bash "$top/scripts/windows.sh" tests
 bash "$top/tests/windows/unit_tests.sh" "$top/build-windows/game"
 bash "$top/tests/windows/test_windows_solve.sh" "$top/build-windows" "$top/build"
 bash "$top/tests/windows/test_windows_play.sh" "$top/build-windows" "$top/build"
+bash "$top/tests/windows/test_windows_display.sh" "$top/build-windows" "$top/build"

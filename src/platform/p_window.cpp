@@ -10,6 +10,10 @@
 #include <X11/Xlib.h>
 #endif
 
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+
 #include <csignal>
 #include <cstring>
 #include <deque>
@@ -496,6 +500,66 @@ void MoveGameWindow(PWindow* Window, int32_t X, int32_t Y, int32_t Width, int32_
   // A full-screen SDL window is not resized by SDL; the next display change
   // (ChangeToFullscreen or RestoreDesktopMode) places it.
   if (!Window->Fullscreen) PlaceWindow(Window);
+}
+
+#if defined(QUENDAL_XLIB) && defined(SDL_VIDEO_DRIVER_X11)
+namespace {
+// The 32-bit items of the window property Name (empty when it has none).
+std::vector<unsigned long> WindowProperty(Display* D, Window W, const char* Name) {
+  std::vector<unsigned long> Items;
+  const Atom Property = XInternAtom(D, Name, True);
+  if (Property == None) return Items;
+  Atom Type = None;
+  int Format = 0;
+  unsigned long Count = 0, After = 0;
+  unsigned char* Data = nullptr;
+  if (XGetWindowProperty(D, W, Property, 0, 64, False, AnyPropertyType, &Type, &Format, &Count,
+                         &After, &Data) == Success &&
+      Format == 32 && Data) {
+    const auto* Values = reinterpret_cast<unsigned long*>(Data);
+    Items.assign(Values, Values + Count);
+  }
+  if (Data) XFree(Data);
+  return Items;
+}
+}  // namespace
+#endif
+
+TWindowLook GetWindowLook(PWindow* Game) {
+  TWindowLook Look;
+  if (!Live(Game)) return Look;
+  SDL_SysWMinfo Info;
+  SDL_VERSION(&Info.version);
+  const bool Known = SDL_GetWindowWMInfo(Game->Sdl, &Info) == SDL_TRUE;
+#if defined(_WIN32)
+  if (Known && Info.subsystem == SDL_SYSWM_WINDOWS) {
+    const LONG_PTR Style = GetWindowLongPtrW(Info.info.win.window, GWL_STYLE);
+    const LONG_PTR ExStyle = GetWindowLongPtrW(Info.info.win.window, GWL_EXSTYLE);
+    Look.Borderless = (Style & (WS_CAPTION | WS_THICKFRAME)) == 0;
+    Look.OnTop = (ExStyle & WS_EX_TOPMOST) != 0;
+    return Look;
+  }
+#endif
+#if defined(QUENDAL_XLIB) && defined(SDL_VIDEO_DRIVER_X11)
+  if (Known && Info.subsystem == SDL_SYSWM_X11) {
+    Display* D = Info.info.x11.display;
+    const Window W = Info.info.x11.window;
+    // Motif hints: flags, functions, decorations; decorations 0 is no frame.
+    const std::vector<unsigned long> Hints = WindowProperty(D, W, "_MOTIF_WM_HINTS");
+    Look.Borderless = Hints.size() >= 3 && (Hints[0] & 2) && Hints[2] == 0;
+    const Atom OnTopState = XInternAtom(D, "_NET_WM_STATE_ABOVE", True);
+    for (const unsigned long State : WindowProperty(D, W, "_NET_WM_STATE"))
+      if (OnTopState != None && State == OnTopState) Look.OnTop = true;
+    return Look;
+  }
+#endif
+  // A driver without window decorations of its own (offscreen): what the
+  // window was made with.
+  (void)Known;
+  const Uint32 Flags = SDL_GetWindowFlags(Game->Sdl);
+  Look.Borderless = (Flags & SDL_WINDOW_BORDERLESS) != 0;
+  Look.OnTop = (Flags & SDL_WINDOW_ALWAYS_ON_TOP) != 0;
+  return Look;
 }
 
 bool GetGameWindowRect(PWindow* Window, int32_t& X, int32_t& Y, int32_t& Width,

@@ -104,6 +104,15 @@ void BringWindowToFront(PWindow* Window);
 void ShowGameWindow(PWindow* Window);
 // Moves and sizes the window (screen coordinates) and asks for a repaint.
 void MoveGameWindow(PWindow* Window, int32_t X, int32_t Y, int32_t Width, int32_t Height);
+// How the windowing system itself has the window: without a frame or a
+// title bar, and kept above other windows (WS_EX_TOPMOST on Windows,
+// _NET_WM_STATE_ABOVE on X). Both false for a destroyed window. Read by the
+// state report that the end-to-end tests follow.
+struct TWindowLook {
+  bool Borderless = false;
+  bool OnTop = false;
+};
+TWindowLook GetWindowLook(PWindow* Window);
 
 // Shows or hides the mouse cursor while it is over the game's windows.
 void ShowSystemCursor(bool Show);

@@ -6,8 +6,10 @@
 #include <system_error>
 
 #include "graphics/e_camera.h"
+#include "graphics/e_screen.h"
 #include "menus/e_menu.h"
 #include "menus/e_menus_actions.h"
+#include "platform/p_window.h"
 #include "world/e_level.h"
 #include "world/e_map.h"
 #include "world/e_player.h"
@@ -63,6 +65,9 @@ std::string StateReport() {
       for (const TCell& C : Row) Cells = Cells && C.AtRest();
     Text += Line("cells-at-rest", Cells ? 1 : 0);
   }
+  const TWindowLook Look = GetWindowLook(WindowHandle);
+  Text += Line("window-borderless", Look.Borderless ? 1 : 0);
+  Text += Line("window-on-top", Look.OnTop ? 1 : 0);
   Text += Line("fault", ShownFault);
   return Text;
 }

@@ -12,7 +12,8 @@ namespace quendal {
 // the main page is shown, the highlighted entry and the number of entries of
 // the active page, whether every page has slid to rest, whether a level is
 // in play and won, its counter and limit, the piece's cell and whether it
-// stands, and the last level fault shown.
+// stands, whether the windowing system has the game's window borderless and
+// on top of the others, and the last level fault shown.
 std::string StateReport();
 // Writes StateReport() to the file named by QUENDAL_TEST_STATE when it has
 // changed since the last write; the file is replaced whole, never seen half

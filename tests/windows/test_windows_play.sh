@@ -12,7 +12,9 @@
 # - DirectSound opens and plays: the move sound's Play reaches Wine's
 #   DirectSound after the hop (Wine's own trace of its DirectSound calls);
 # - quit ends the game with exit code 0, and options.opt then holds the same
-#   12 bytes as the Linux build writes after the same session.
+#   12 bytes as the Linux build writes after the same session;
+# - all this with quendal.exe started from another current folder, as a
+#   shortcut may start it: the data and options.opt are those beside it.
 # Usage: test_windows_play.sh WINDOWS_DIR LINUX_BUILD_DIR (WINDOWS_DIR holds
 # quendal-windows-x86_64.zip). Screenshots go to
 # LINUX_BUILD_DIR/e2e-artifacts/test_windows_play/.
@@ -118,12 +120,16 @@ unzip -q "$zip_file" -d "$folder"
 game_dir="$folder/quendal"
 [ -f "$game_dir/quendal.exe" ] || fail "the zip holds no quendal/quendal.exe"
 game_log="$work/windows.log"
+# Started as a shortcut whose working folder is another one starts it: the
+# game still plays from its own folder (data and options.opt beside it).
+elsewhere="$work/elsewhere"
+mkdir -p "$elsewhere"
 # Wine's trace of its DirectSound calls shows the device at work.
-(cd "$game_dir" && WINEDEBUG="-all,trace+dsound,err+all" exec "$wine" quendal.exe) \
+(cd "$elsewhere" && WINEDEBUG="-all,trace+dsound,err+all" exec "$wine" "$game_dir/quendal.exe") \
   >/dev/null 2>"$game_log" &
 game_pid=$!
 wait_window
-echo "ok: the window titled quendal appeared"
+echo "ok: the window titled quendal appeared (started from another folder)"
 # Windows gives a program started from the desktop the keyboard focus; with
 # no window manager on Xvfb, the X focus is handed to it as one would.
 xdotool windowfocus "$window" 2>/dev/null || true
@@ -160,5 +166,6 @@ echo "ok: quit ended the game with exit code 0"
 [ "$(wc -c <"$game_dir/options.opt")" = 12 ] || fail "options.opt holds $(wc -c <"$game_dir/options.opt") bytes, not 12"
 cmp -s "$game_dir/options.opt" "$linux_run/options.opt" ||
   fail "options.opt holds [$(od -An -c "$game_dir/options.opt")], the Linux build wrote [$(od -An -c "$linux_run/options.opt")]"
-echo "ok: options.opt holds the same 12 bytes as on Linux"
+[ -z "$(ls -A "$elsewhere")" ] || fail "the game wrote into the folder it was started from: $(ls -A "$elsewhere")"
+echo "ok: options.opt holds the same 12 bytes as on Linux, beside quendal.exe"
 echo "PASS"

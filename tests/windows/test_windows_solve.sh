@@ -2,7 +2,10 @@
 # quendal-solve.exe from the Windows release, under Wine, proves every
 # shipped level with the same report (counts and paths) and exit code as the
 # Linux build's quendal-solve, and a malformed level ends it with exit code 2
-# as on Linux. Usage: test_windows_solve.sh WINDOWS_DIR LINUX_BUILD_DIR.
+# as on Linux. quendal-gen.exe proposes the same levels and writes the same
+# files as the Linux build's quendal-gen for the same seed, and ends with
+# the same exit codes, also for a bad argument and for drafts already there.
+# Usage: test_windows_solve.sh WINDOWS_DIR LINUX_BUILD_DIR.
 set -euo pipefail
 windows=$(cd "${1:?usage: test_windows_solve.sh WINDOWS_DIR LINUX_BUILD_DIR}" && pwd)
 build=$(cd "${2:?usage: test_windows_solve.sh WINDOWS_DIR LINUX_BUILD_DIR}" && pwd)
@@ -39,4 +42,44 @@ status=0
 [ "$status" = 2 ] || fail "a malformed level ended quendal-solve.exe with $status, not 2"
 grep -q 'bad.txt:3: error' "$work/bad.out" || fail "the malformed level was not named with its line: $(cat "$work/bad.out")"
 echo "ok: a malformed level ends it with exit code 2, named with its line"
+
+# quendal-gen.exe: the same levels, files and exit codes as the Linux
+# build's quendal-gen for the same small requests. Standard error's last
+# line tells the time taken, which is left out; the files written are named
+# with the system's own separator, a backslash on Windows.
+[ -x "$build/tools/quendal-gen" ] || fail "no Linux quendal-gen in $build/tools"
+gen_both() {
+  local name=$1
+  shift
+  mkdir -p "$work/gen-linux" "$work/gen-windows"
+  linux_status=0
+  (cd "$work/gen-linux" && "$build/tools/quendal-gen" "$@") >"$work/$name-linux.out" \
+    2>"$work/$name-linux.err" || linux_status=$?
+  windows_status=0
+  (cd "$work/gen-windows" && "$wine" "$game/quendal-gen.exe" "$@") >"$work/$name-windows.out" \
+    2>"$work/$name-windows.err" || windows_status=$?
+  [ "$linux_status" = "$windows_status" ] ||
+    fail "quendal-gen $* ended with $windows_status on Windows, $linux_status on Linux: $(cat "$work/$name-windows.err")"
+  # Files are named with the system's own separator (no level text or
+  # message holds a backslash otherwise).
+  sed -i 's|\\|/|g' "$work/$name-windows.out" "$work/$name-windows.err"
+  cmp -s "$work/$name-linux.out" "$work/$name-windows.out" ||
+    { diff "$work/$name-linux.out" "$work/$name-windows.out" | head -n 20; fail "quendal-gen $* prints other levels on Windows"; }
+  cmp -s <(grep -v ' s$' "$work/$name-linux.err") <(grep -v ' s$' "$work/$name-windows.err") ||
+    { diff "$work/$name-linux.err" "$work/$name-windows.err" | head -n 20; fail "quendal-gen $* tells other things on standard error on Windows"; }
+}
+gen_both levels 5x5 --seed 7 --count 2
+[ "$windows_status" = 0 ] || fail "quendal-gen.exe 5x5 --seed 7 ended with $windows_status"
+grep -q '^2 of 2 levels found$' "$work/levels-windows.out" || fail "quendal-gen.exe found not 2 levels: $(cat "$work/levels-windows.out")"
+gen_both written 5x5 --seed 7 --count 2 --out drafts
+diff -r "$work/gen-linux/drafts" "$work/gen-windows/drafts" >/dev/null ||
+  fail "quendal-gen.exe --out wrote other files than on Linux: $(ls "$work/gen-windows/drafts")"
+[ "$(ls "$work/gen-windows/drafts" | wc -l)" = 2 ] || fail "quendal-gen.exe --out wrote $(ls "$work/gen-windows/drafts")"
+gen_both again 5x5 --seed 7 --count 2 --out drafts
+[ "$windows_status" = 3 ] || fail "quendal-gen.exe over its own drafts ended with $windows_status, not 3"
+gen_both seed 5x5 --seed nope
+[ "$windows_status" = 2 ] || fail "quendal-gen.exe --seed nope ended with $windows_status, not 2"
+gen_both size 2x2
+[ "$windows_status" = 2 ] || fail "quendal-gen.exe 2x2 ended with $windows_status, not 2"
+echo "ok: quendal-gen.exe proposes the same levels and files as on Linux; exit codes 0, 3 (drafts there) and 2 (bad arguments) alike"
 echo "PASS"
