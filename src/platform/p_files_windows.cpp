@@ -48,7 +48,11 @@ std::string Utf8(const wchar_t* Text) {
 std::string PlayerSettingsFolder() {
   wchar_t* Folder = nullptr;
   std::string Out;
-  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &Folder)))
+  // Read as wide characters and turned into UTF-8, so that a profile
+  // named beyond the code page (C:\Users\Γιώργος) is named right; not
+  // required to exist yet, since the game makes its folder there itself.
+  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_RoamingAppData, KF_FLAG_DONT_VERIFY, nullptr,
+                                     &Folder)))
     Out = Utf8(Folder);
   CoTaskMemFree(Folder);
   return Out.empty() ? Out : Out + "\\quendal";

@@ -18,6 +18,13 @@ windowed=" test_screen test_window_proc "
 start_server Xvfb -screen 0 1024x768x24 -noreset -nolisten tcp
 display=$DISPLAY
 wine_start
+# The player's application-data folder under a name beyond any code page,
+# as a profile named in Greek has it: the options kept there (the test of
+# the options' place) must find it by its wide name.
+appdata='C:\users\Spieler Γρίφος\AppData\Roaming'
+LC_ALL=C.UTF-8 "$wine" reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders' \
+  /v AppData /t REG_EXPAND_SZ /d "$appdata" /f >"$work/reg.log" 2>&1 ||
+  { cat "$work/reg.log"; echo "FAIL: the application-data folder could not be set"; exit 1; }
 # The tests' own temporary folders go into the test's folder.
 export TMP="$work/tmp" TEMP="$work/tmp"
 mkdir -p "$TMP"
@@ -40,6 +47,8 @@ while read -r test; do
     tail -n 40 "$work/$test.log"
   fi
 done <"$list"
+kept="$WINEPREFIX/drive_c/users/Spieler Γρίφος/AppData/Roaming/quendal"
+[ -d "$kept" ] || failed+=("test_options_place (no options folder made in $appdata)")
 if [ ${#failed[@]} -gt 0 ]; then
   echo "FAIL: under Wine: ${failed[*]}"
   exit 1
