@@ -55,13 +55,13 @@ bool FlushToDisk(std::FILE* File);
 std::string PlayerSettingsFolder();
 
 // The character the system's own paths put between a folder and a name
-// within it: '\\' on Windows, '/' on Linux. The level list joins its paths
-// with it.
+// within it: a backslash on Windows, '/' on Linux. The level list joins its
+// paths with it.
 char FolderSeparator();
 
 // The folder that holds the running program, as UTF-8, without a separator
-// at its end unless it is a root ("/", "C:\\"); empty when the system cannot
-// tell.
+// at its end unless it is a root ("/", or a drive's root on Windows); empty
+// when the system cannot tell.
 std::string ProgramFolder();
 
 // Makes the folder the game plays from (its data, its options file) the

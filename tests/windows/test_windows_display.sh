@@ -7,7 +7,13 @@
 #   to 800x600, its window covering it at (0, 0); Windows has the window
 #   borderless and topmost (WS_EX_TOPMOST, as the game's state report reads
 #   it) and X shows it without decorations;
-# - quitting by the menu gives the desktop's 1024x768 back, exit code 0;
+# - the options page switches full screen off (the desktop's 1024x768 is
+#   back while the game goes on, the window still borderless and topmost)
+#   and on again (800x600);
+# - quitting by the menu gives the desktop's 1024x768 back, exit code 0
+#   (Windows itself would give it back when the process ends, so this
+#   alone shows little: the two switches above and the error box below
+#   show the game's own restores);
 # - a run-time error in full screen (a model cut short, read after the
 #   switch) gives the desktop's mode back before its box is shown; answering
 #   the box ends the game with the error's code, 100.
@@ -83,9 +89,50 @@ decorations=$(awk -F', ' '{ print $3 }' <<<"$hints")
 [ "$decorations" = 0x0 ] || fail "X shows the window with decorations [$hints]"
 echo "ok: the window is borderless and topmost (WS_EX_TOPMOST), undecorated on X"
 
-# ---- quit by the menu: the desktop's mode comes back
+# expect_screen WHAT MODE: the window 800 x 600 at (0, 0), the display in MODE.
+expect_screen() {
+  local i x y w h b mode
+  for i in $(seq 1 50); do
+    read -r x y w h b <<<"$(geometry "$window")"
+    mode=$(current_mode)
+    [ "$x $y $w $h $mode" = "0 0 800 600 $2" ] && return 0
+    sleep 0.1
+  done
+  fail "$1: the window is at ($x, $y) with $w x $h and the display shows $mode, not an 800 x 600 window at (0, 0) on $2"
+}
+
+# toggle_full_screen: from the main page with "options" highlighted, the
+# options page's full-screen entry switched, and the page left with the
+# escape key, which applies it.
+toggle_full_screen() {
+  press Return
+  wait_state "page options" "menus-at-rest 1"
+  # The page keeps its highlight from the last visit.
+  if [ "$(state_value selected)" = 0 ]; then
+    press Down
+    wait_state "selected 1"
+  fi
+  wait_state "selected 1"
+  press Return
+  press Escape
+  wait_state "page main" "selected 3"
+}
+
+# ---- the options page switches full screen off and on again during the
+# run: the desktop's mode comes back while the game goes on, then 800x600
 xdotool windowfocus "$window" 2>/dev/null || true
-for entry in 3 4 5; do
+press Down
+wait_state "selected 3"
+toggle_full_screen
+expect_screen "windowed from the options page" 1024x768
+wait_state "window-borderless 1" "window-on-top 1"
+echo "ok: full screen switched off gives the desktop's 1024x768 back at once; the window stays borderless and topmost"
+toggle_full_screen
+expect_screen "full screen again from the options page" 800x600
+echo "ok: full screen switched on again changes the display to 800x600"
+
+# ---- quit by the menu: the desktop's mode comes back
+for entry in 4 5; do
   press Down
   wait_state "selected $entry"
 done
