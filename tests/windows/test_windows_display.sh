@@ -68,27 +68,6 @@ start_exe() {
   game_pid=$!
 }
 
-# ---- 800x600 full screen: the display switches, the window covers it,
-# borderless and topmost
-start_exe '2\r\n1\r\n0\r\n0\r\n'
-wait_window
-wait_menu main 2
-for i in $(seq 1 50); do
-  read -r x y w h b <<<"$(geometry "$window")"
-  mode=$(current_mode)
-  [ "$x $y $w $h $mode" = "0 0 800 600 800x600" ] && break
-  sleep 0.1
-done
-[ "$x $y $w $h $mode" = "0 0 800 600 800x600" ] ||
-  fail "the window is at ($x, $y) with $w x $h and the display shows $mode, not an 800 x 600 window at (0, 0) on 800x600"
-echo "ok: full screen switched the display to 800x600, the window covering it"
-wait_state "window-borderless 1" "window-on-top 1"
-# Motif hints: flags, functions, decorations; no decorations at all.
-hints=$(xprop -id "$window" _MOTIF_WM_HINTS | sed -n 's/.*= //p')
-decorations=$(awk -F', ' '{ print $3 }' <<<"$hints")
-[ "$decorations" = 0x0 ] || fail "X shows the window with decorations [$hints]"
-echo "ok: the window is borderless and topmost (WS_EX_TOPMOST), undecorated on X"
-
 # expect_screen WHAT MODE: the window 800 x 600 at (0, 0), the display in MODE.
 expect_screen() {
   local i x y w h b mode
@@ -100,6 +79,20 @@ expect_screen() {
   done
   fail "$1: the window is at ($x, $y) with $w x $h and the display shows $mode, not an 800 x 600 window at (0, 0) on $2"
 }
+
+# ---- 800x600 full screen: the display switches, the window covers it,
+# borderless and topmost
+start_exe '2\r\n1\r\n0\r\n0\r\n'
+wait_window
+wait_menu main 2
+expect_screen "800x600 full screen" 800x600
+echo "ok: full screen switched the display to 800x600, the window covering it"
+wait_state "window-borderless 1" "window-on-top 1"
+# Motif hints: flags, functions, decorations; no decorations at all.
+hints=$(xprop -id "$window" _MOTIF_WM_HINTS | sed -n 's/.*= //p')
+decorations=$(awk -F', ' '{ print $3 }' <<<"$hints")
+[ "$decorations" = 0x0 ] || fail "X shows the window with decorations [$hints]"
+echo "ok: the window is borderless and topmost (WS_EX_TOPMOST), undecorated on X"
 
 # toggle_full_screen: from the main page with "options" highlighted, the
 # options page's full-screen entry switched, and the page left with the
