@@ -41,6 +41,11 @@ std::FILE* OpenRegularFile(const std::string& FileName) {
 
 std::FILE* CreateNewFile(const std::string& FileName) {
   if (::unlink(FileName.c_str()) != 0 && errno != ENOENT) return nullptr;
+  return CreateFileIfNone(FileName);
+}
+
+std::FILE* CreateFileIfNone(const std::string& FileName) {
+  // O_EXCL: a link of that name, even a dangling one, is never followed.
   const int Fd = ::open(FileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                         0666);
   if (Fd < 0) return nullptr;

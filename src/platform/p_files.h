@@ -24,6 +24,12 @@ std::FILE* OpenRegularFile(const std::string& FileName);
 // a folder can take a new file at all; saves go through CreateFileBeside.
 std::FILE* CreateNewFile(const std::string& FileName);
 
+// Makes the regular file FileName for binary writing only when nothing has
+// that name yet: an existing file, folder or link (even one to nothing) is
+// left as it is, and null comes back with errno EEXIST. Null with the
+// system's code when it cannot be made.
+std::FILE* CreateFileIfNone(const std::string& FileName);
+
 // Makes a new regular file for binary writing in the folder of FileName,
 // under a name of its own (FileName + ".new-" and six random characters) that
 // no other process can be using; the name is put in Made. Null with errno set

@@ -110,8 +110,12 @@ std::FILE* OpenRegularFile(const std::string& FileName) {
 }
 
 std::FILE* CreateNewFile(const std::string& FileName) {
+  if (_wunlink(Wide(FileName).c_str()) != 0 && errno != ENOENT) return nullptr;
+  return CreateFileIfNone(FileName);
+}
+
+std::FILE* CreateFileIfNone(const std::string& FileName) {
   const std::wstring Name = Wide(FileName);
-  if (_wunlink(Name.c_str()) != 0 && errno != ENOENT) return nullptr;
   const int Fd = _wopen(Name.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
                         _S_IREAD | _S_IWRITE);
   if (Fd < 0) return nullptr;

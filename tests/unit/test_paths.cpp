@@ -4,19 +4,23 @@
 // a path built from narrow text would read it in the system's code page;
 // this test's program carries no UTF-8 manifest there, so that a narrow
 // path anywhere on the way misnames the folder and the test fails. Also the
-// system's separator, and the folder the game plays from.
+// system's separator, the folder the game plays from, and the level
+// designer's tools writing, checking and solving levels in such a folder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/e_files.h"
 #include "common/e_game_data.h"
 #include "common/e_paths.h"
+#include "gen_tool.h"
 #include "platform/p_files.h"
+#include "solve_tool.h"
 #include "test_support.h"
 #include "world/e_map.h"
 
@@ -123,4 +127,48 @@ TEST(Paths, TheGameFolderIsTheProgramsOnWindowsAndTheCurrentOneOnLinux) {
   const fs::path Expected = test::BuiltForWindows ? PathFromUtf8(ProgramFolder()) : Dir.Path();
   EXPECT_TRUE(fs::equivalent(fs::current_path(), Expected))
       << Utf8Name(fs::current_path()) << " is not " << Utf8Name(Expected);
+}
+
+TEST(Paths, TheToolsWriteCheckAndSolveLevelsInAFolderWithANonAsciiName) {
+  // As a designer types it: quendal-gen --out "Rätsel Γρίφος", then
+  // quendal-gen --check and quendal-solve on what it wrote. Every name goes
+  // in and comes out as the same UTF-8 text.
+  test::TTempDir Dir;
+  Dir.Chdir();
+  const std::string Draft = DraftFileName(7, 1, 1);
+  const std::string Written = Folder + FolderSeparator() + Draft;
+  const std::vector<std::string> Make = {"5x5", "--seed", "7", "--count", "1", "--out", Folder};
+  std::ostringstream Out, Err;
+  ASSERT_EQ(RunGenTool(Make, Out, Err), GenAllFound) << Err.str();
+  EXPECT_NE(Out.str().find("\nfile: " + Written + "\n"), std::string::npos) << Out.str();
+  EXPECT_EQ(Names(Dir.Path()), std::vector<std::string>{Folder});
+  EXPECT_EQ(Names(Dir.Path() / fs::path(FolderU8)), std::vector<std::string>{Draft});
+
+  // Run again, the draft already there is named in the refusal.
+  std::ostringstream AgainOut, AgainErr;
+  EXPECT_EQ(RunGenTool(Make, AgainOut, AgainErr), GenCannotWrite);
+  EXPECT_EQ(AgainErr.str(), Written + ": error: the file exists (--force replaces it)\n");
+  std::vector<std::string> Forced = Make;
+  Forced.push_back("--force");
+  std::ostringstream ForcedOut, ForcedErr;
+  EXPECT_EQ(RunGenTool(Forced, ForcedOut, ForcedErr), GenAllFound) << ForcedErr.str();
+  EXPECT_EQ(ForcedOut.str(), Out.str());
+  EXPECT_EQ(Names(Dir.Path() / fs::path(FolderU8)), std::vector<std::string>{Draft});
+
+  std::ostringstream CheckOut, CheckErr;
+  EXPECT_EQ(RunGenTool({"--check", Written}, CheckOut, CheckErr), GenAllFound) << CheckErr.str();
+  EXPECT_EQ(CheckOut.str().rfind(Written + ": \"Draft 7.1\"\n", 0), 0u) << CheckOut.str();
+
+  // The solver walks the folder and names its file with '/' on every system.
+  std::ostringstream SolveOut, SolveErr;
+  EXPECT_EQ(RunSolveTool({Folder}, SolveOut, SolveErr), SolveAllWon) << SolveErr.str();
+  EXPECT_EQ(SolveOut.str().rfind(Folder + "/" + Draft + ": \"Draft 7.1\"\n", 0), 0u)
+      << SolveOut.str();
+  EXPECT_NE(SolveOut.str().find("(proven minimum)"), std::string::npos) << SolveOut.str();
+  EXPECT_EQ(SolveErr.str(), "");
+
+  // A name that is not there is named as given.
+  std::ostringstream MissingOut, MissingErr;
+  EXPECT_EQ(RunSolveTool({Folder + "/fehlt.txt"}, MissingOut, MissingErr), SolveBadInput);
+  EXPECT_EQ(MissingErr.str(), Folder + "/fehlt.txt: error: no such file or folder\n");
 }

@@ -4,7 +4,8 @@
 # Linux build's quendal-solve, and a malformed level ends it with exit code 2
 # as on Linux. quendal-gen.exe proposes the same levels and writes the same
 # files as the Linux build's quendal-gen for the same seed, and ends with
-# the same exit codes, also for a bad argument and for drafts already there.
+# the same exit codes, also for a bad argument and for drafts already there,
+# and in a folder whose name holds letters beyond ASCII.
 # Usage: test_windows_solve.sh WINDOWS_DIR LINUX_BUILD_DIR.
 set -euo pipefail
 windows=$(cd "${1:?usage: test_windows_solve.sh WINDOWS_DIR LINUX_BUILD_DIR}" && pwd)
@@ -82,4 +83,44 @@ gen_both seed 5x5 --seed nope
 gen_both size 2x2
 [ "$windows_status" = 2 ] || fail "quendal-gen.exe 2x2 ended with $windows_status, not 2"
 echo "ok: quendal-gen.exe proposes the same levels and files as on Linux; exit codes 0, 3 (drafts there) and 2 (bad arguments) alike"
+
+# A folder whose name holds letters of the Windows code pages and beyond
+# them: quendal-gen.exe --out makes it under that very name (as the real
+# folder on the Wine drive shows), writes the drafts there, checks them with
+# --check, and quendal-solve.exe proves them: the same output and exit codes
+# as the Linux tools on the same folder. The names reach the programs as
+# UTF-8 through their manifest's code page; Wine reads its own command line
+# in the locale's character set, so the locale is a UTF-8 one, as a UTF-8
+# terminal's is.
+export LC_ALL=C.UTF-8
+named="Rätsel Γρίφος"
+gen_both named 5x5 --seed 7 --count 2 --out "$named"
+[ "$windows_status" = 0 ] || fail "quendal-gen.exe --out \"$named\" ended with $windows_status"
+[ "$(ls "$work/gen-windows" | grep -vx drafts)" = "$named" ] ||
+  fail "quendal-gen.exe --out \"$named\" made other folders: $(ls "$work/gen-windows" | od -c | head -n 5)"
+diff -r "$work/gen-linux/$named" "$work/gen-windows/$named" >/dev/null ||
+  fail "quendal-gen.exe --out \"$named\" wrote other files than on Linux: $(ls "$work/gen-windows/$named")"
+[ "$(ls "$work/gen-windows/$named" | wc -l)" = 2 ] || fail "quendal-gen.exe --out \"$named\" wrote $(ls "$work/gen-windows/$named")"
+grep -q "^file: $named/draft-7-01.txt\$" "$work/named-windows.out" ||
+  fail "quendal-gen.exe named its file otherwise: $(grep '^file:' "$work/named-windows.out")"
+gen_both named-again 5x5 --seed 7 --count 2 --out "$named"
+[ "$windows_status" = 3 ] || fail "quendal-gen.exe over its drafts in \"$named\" ended with $windows_status, not 3"
+gen_both named-check --check "$named/draft-7-01.txt" "$named/draft-7-02.txt"
+[ "$windows_status" = 0 ] || fail "quendal-gen.exe --check in \"$named\" ended with $windows_status"
+grep -q "^$named/draft-7-02.txt: " "$work/named-check-windows.out" ||
+  fail "quendal-gen.exe --check named its file otherwise: $(cat "$work/named-check-windows.out")"
+linux_status=0
+(cd "$work/gen-linux" && "$build/tools/quendal-solve" "$named") >"$work/named-solve-linux.txt" 2>&1 ||
+  linux_status=$?
+windows_status=0
+(cd "$work/gen-windows" && "$wine" "$game/quendal-solve.exe" "$named") \
+  >"$work/named-solve-windows.txt" 2>&1 || windows_status=$?
+[ "$linux_status" = 0 ] || fail "the Linux solver does not prove the drafts in \"$named\" (exit $linux_status)"
+[ "$windows_status" = 0 ] || fail "quendal-solve.exe \"$named\" ended with $windows_status: $(cat "$work/named-solve-windows.txt")"
+sed -i 's|\\|/|g' "$work/named-solve-windows.txt"
+cmp -s "$work/named-solve-linux.txt" "$work/named-solve-windows.txt" ||
+  { diff "$work/named-solve-linux.txt" "$work/named-solve-windows.txt" | head -n 20; fail "quendal-solve.exe reports otherwise on \"$named\""; }
+[ "$(grep -c "^$named/draft-7-0[12].txt: " "$work/named-solve-windows.txt")" = 2 ] ||
+  fail "quendal-solve.exe did not name both drafts in \"$named\": $(cat "$work/named-solve-windows.txt")"
+echo "ok: quendal-gen.exe --out \"$named\" makes that folder and its drafts, --check and quendal-solve.exe prove them, as on Linux"
 echo "PASS"

@@ -10,7 +10,9 @@
 #include <ostream>
 #include <system_error>
 
+#include "common/e_paths.h"
 #include "generator.h"
+#include "platform/p_files.h"
 #include "solve_tool.h"  // EscapedForTerminal, EscapedFileName
 #include "solver.h"
 #include "world/e_map.h"
@@ -99,7 +101,7 @@ bool WriteNew(const fs::path& Path, const std::string& Text, bool Replace, std::
     std::error_code Error;
     fs::remove(Target, Error);
   }
-  std::FILE* File = std::fopen(Target.string().c_str(), "wbx");
+  std::FILE* File = CreateFileIfNone(Utf8Name(Target));
   if (!File) {
     std::error_code Error;
     Problem = fs::symlink_status(Target, Error).type() != fs::file_type::not_found
@@ -296,8 +298,9 @@ int RunGenTool(const std::vector<std::string>& Args, std::ostream& Out, std::ost
   if (!Problem.empty()) return Refuse(Problem);
 
   // The output folder, and no file in it that would be lost, before the
-  // search spends its time.
-  const fs::path Where(Folder);
+  // search spends its time. Names on the command line are UTF-8 on every
+  // system, and so are the names printed.
+  const fs::path Where = PathFromUtf8(Folder);
   if (HaveFolder) {
     std::error_code Error;
     if (!fs::is_directory(Where, Error)) {
@@ -315,7 +318,7 @@ int RunGenTool(const std::vector<std::string>& Args, std::ostream& Out, std::ost
       for (int n = 1; n <= Request.Count; n++) {
         const fs::path File = Where / DraftFileName(Request.Seed, n, Request.Count);
         if (fs::symlink_status(File, Error).type() != fs::file_type::not_found) {
-          Err << EscapedFileName(File.string())
+          Err << EscapedFileName(Utf8Name(File))
               << ": error: the file exists (--force replaces it)\n";
           return GenCannotWrite;
         }
@@ -369,11 +372,11 @@ int RunGenTool(const std::vector<std::string>& Args, std::ostream& Out, std::ost
       std::string Why;
       if (!WriteNew(File, Text, Force, Why)) {
         const std::lock_guard<std::mutex> Hold(ProgressLock);  // the ticker writes there too
-        Err << "\n" << EscapedFileName(File.string()) << ": error: " << Why << "\n";
+        Err << "\n" << EscapedFileName(Utf8Name(File)) << ": error: " << Why << "\n";
         Status = GenCannotWrite;
         return false;
       }
-      Out << "file: " << EscapedFileName(File.string()) << "\n";
+      Out << "file: " << EscapedFileName(Utf8Name(File)) << "\n";
     }
     Out << Text << "\n";
     Out.flush();

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "common/e_files.h"
+#include "common/e_paths.h"
 #include "measures.h"
 #include "platform/p_files.h"
 #include "solver.h"
@@ -77,7 +78,7 @@ std::string Lowered(std::string S) {
 using TWalked = std::set<std::pair<uint64_t, uint64_t>>;
 bool FirstVisit(const fs::path& Folder, TWalked& Walked) {
   TFolderIdentity Id;
-  return FolderIdentity(Folder.string(), Id) && Walked.insert({Id.Device, Id.Inode}).second;
+  return FolderIdentity(Utf8Name(Folder), Id) && Walked.insert({Id.Device, Id.Inode}).second;
 }
 
 // Walks Folder and every folder under it, links to folders followed but
@@ -89,7 +90,7 @@ bool WalkFolder(const fs::path& Folder, std::vector<std::string>& Found,
   std::error_code Error;
   fs::directory_iterator It(Folder, Error);
   if (Error) {
-    Err << EscapedForTerminal(Folder.generic_string()) << ": error: the folder cannot be read ("
+    Err << EscapedForTerminal(Utf8GenericName(Folder)) << ": error: the folder cannot be read ("
         << Error.message() << ")\n";
     return false;
   }
@@ -101,11 +102,11 @@ bool WalkFolder(const fs::path& Folder, std::vector<std::string>& Found,
       if (FirstVisit(It->path(), Walked))
         Whole = WalkFolder(It->path(), Found, Walked, Err) && Whole;
     } else if (It->is_regular_file(KindError)) {
-      Found.push_back(It->path().generic_string());
+      Found.push_back(Utf8GenericName(It->path()));
     }
   }
   if (Error) {
-    Err << EscapedForTerminal(Folder.generic_string())
+    Err << EscapedForTerminal(Utf8GenericName(Folder))
         << ": error: the folder cannot be read completely (" << Error.message() << ")\n";
     return false;
   }
@@ -116,10 +117,11 @@ bool WalkFolder(const fs::path& Folder, std::vector<std::string>& Found,
 // folder, in name order (without regard to letter case) so that runs compare.
 // False, with the reason on Err, when something named cannot be read: it is
 // missing, it is neither a file nor a folder (a FIFO, a device), a folder
-// under it cannot be read, or a folder holds no file at all.
+// under it cannot be read, or a folder holds no file at all. Names, given
+// and found, are UTF-8 on every system.
 bool CollectFiles(const std::string& Arg, std::vector<std::string>& Files, std::ostream& Err) {
   std::error_code Error;
-  const fs::path Path(Arg);
+  const fs::path Path = PathFromUtf8(Arg);
   const fs::file_status Status = fs::status(Path, Error);
   if (!fs::exists(Status)) {
     if (Error && Error != std::errc::no_such_file_or_directory)
