@@ -19,6 +19,7 @@
 
 #include "grid_bits.h"
 #include "kept_sets.h"
+#include "open_list.h"
 #include "solver.h"
 #include "world/e_map.h"
 
@@ -78,27 +79,6 @@ class TSearch {
     bool Goal;        // an exit entry: Count is the count it was entered with
     bool Dropped;     // a state with fewer visited cells replaced it
     bool Parked = false;  // one stands in for it unless an answer is near (SubsetsDominate)
-  };
-  struct TEntry {
-    int32_t Bound;
-    int32_t Ahead;  // hops still to go, roughly
-    uint32_t Depth;
-    uint32_t Node;
-    bool Goal;
-    bool Rough = false;  // Bound is the quick one; the tree may raise it
-    bool Large = false;  // Bound is the small tree's; the large one may raise it
-  };
-  struct TLater {
-    // The queue's top is the smallest bound; at equal bounds exit entries
-    // first, then the state with the fewest hops still to go (so a plateau
-    // of equally good states is followed to its end rather than spread
-    // over), then the fewest hops made.
-    bool operator()(const TEntry& A, const TEntry& B) const {
-      if (A.Bound != B.Bound) return A.Bound > B.Bound;
-      if (A.Goal != B.Goal) return B.Goal;
-      if (A.Ahead != B.Ahead) return A.Ahead > B.Ahead;
-      return A.Depth > B.Depth;
-    }
   };
   // One hop from a state, as Expand found it.
   struct TChild {

@@ -28,7 +28,6 @@
 
 #include <algorithm>
 #include <deque>
-#include <queue>
 #include <unordered_set>
 #include <string>
 
@@ -642,11 +641,11 @@ TSolution TSearch::Run() {
 
   int32_t& Incumbent = IncumbentCount;  // the lowest count an exit was entered with so far
   uint32_t IncumbentNode = None;
-  std::priority_queue<TEntry, std::vector<TEntry>, TLater> Queue;
+  TOpenList Queue;
   if (First.ExitShut) {  // started on an exit, over the limit
     IncumbentNode = AddNode(TNode{None, None, 0, RootCount, THop::RowPlus, true, false}, nullptr);
     Incumbent = RootCount;
-    Queue.push(TEntry{RootCount, 0, 0, IncumbentNode, true});
+    Queue.Push(TEntry{RootCount, 0, 0, IncumbentNode, true});
   }
   if (!LiveKnown || Live[RootConfig]) {
     Load(RootConfig, RootVisits.data());
@@ -657,7 +656,7 @@ TSolution TSearch::Run() {
       const uint32_t Root = AddNode(
           TNode{RootConfig, None, 0, RootCount, THop::RowPlus, false, false}, RootVisits.data());
       Keep(RootConfig, RootVisits.data(), Root);
-      Queue.push(TEntry{Bound, LastAhead, 0, Root, false});
+      Queue.Push(TEntry{Bound, LastAhead, 0, Root, false});
     }
   }
 
@@ -665,34 +664,34 @@ TSolution TSearch::Run() {
   // that one could be made to take an exit that the larger set walks across
   // (SubsetsDominate): they wait here, and go back into the queue only if an
   // answer would otherwise be given that their bound could still beat.
-  std::priority_queue<TEntry, std::vector<TEntry>, TLater> Parked;
+  TOpenList Parked;
   // A parked state can only do better than the one standing in for it with
   // a count under the limit: over it, the smaller set's forced win is no worse.
   auto Unpark = [&](int32_t Below) {
     Below = std::min(Below, Limit);
-    while (!Parked.empty() && Parked.top().Bound < Below) {
-      Nodes[Parked.top().Node].Parked = false;
-      Queue.push(Parked.top());
-      Parked.pop();
+    while (Parked.LowestBound() < Below) {
+      Nodes[Parked.Top().Node].Parked = false;
+      Queue.Push(Parked.Top());
+      Parked.Pop();
     }
   };
   TChild Children[4];
-  while (!Queue.empty() || (!Parked.empty() && Parked.top().Bound < Limit)) {
-    if (Queue.empty()) Unpark(Infinite);
-    const TEntry Top = Queue.top();
-    Queue.pop();
+  while (!Queue.Empty() || Parked.LowestBound() < Limit) {
+    if (Queue.Empty()) Unpark(Infinite);
+    const TEntry Top = Queue.Top();
+    Queue.Pop();
     const TNode Node = Nodes[Top.Node];
     if (Node.Dropped) continue;
     if (Node.Parked) {
-      Parked.push(Top);
+      Parked.Push(Top);
       continue;
     }
     if (Options.StopOverLimit && Top.Bound > Limit &&
-        (Parked.empty() || Parked.top().Bound > Limit)) {
+        (Parked.Empty() || Parked.Top().Bound > Limit)) {
       // Every state still open has a bound over the limit: no exit can be
       // taken within it.
       Result.States = Phase1States + Nodes.size();
-      Result.LowerBound = Parked.empty() ? Top.Bound : std::min(Top.Bound, Parked.top().Bound);
+      Result.LowerBound = std::min(Top.Bound, Parked.LowestBound());
       Result.Verdict = TVerdict::LimitTooLow;
       Result.VerdictProven = true;
       if (IncumbentNode != None) {
@@ -740,14 +739,14 @@ TSolution TSearch::Run() {
       TreeTerminals = MaxMarkerTerminals;
       if (Bound > Top.Bound) {
         if (Bound < Incumbent && Bound != Infinite)
-          Queue.push(TEntry{Bound, LastAhead, Top.Depth, Top.Node, false, false, Cut});
+          Queue.Push(TEntry{Bound, LastAhead, Top.Depth, Top.Node, false, false, Cut});
         continue;
       }
     }
     if (Node.Goal) {
-      if (!Parked.empty() && Parked.top().Bound < std::min(Node.Count, Limit)) {
+      if (Parked.LowestBound() < std::min(Node.Count, Limit)) {
         Unpark(Node.Count);
-        Queue.push(Top);
+        Queue.Push(Top);
         continue;
       }
       // Phase 1 stopping early only cost pruning: this is still exact.
@@ -777,7 +776,7 @@ TSolution TSearch::Run() {
         if (Goal != None && Nodes[Goal].Count < Incumbent) {
           Incumbent = Nodes[Goal].Count;
           IncumbentNode = Goal;
-          Queue.push(TEntry{Incumbent, 0, Nodes[Goal].Depth, Goal, true});
+          Queue.Push(TEntry{Incumbent, 0, Nodes[Goal].Depth, Goal, true});
         }
       }
     }
@@ -788,7 +787,7 @@ TSolution TSearch::Run() {
       Result.HitBound = !Late;
       Result.OutOfTime = Late;
       Result.States = Phase1States + Nodes.size();
-      Result.LowerBound = Parked.empty() ? Top.Bound : std::min(Top.Bound, Parked.top().Bound);
+      Result.LowerBound = std::min(Top.Bound, Parked.LowestBound());
       if (Late)
         Result.Reason = "the search stopped when its time ran out";
       else
@@ -818,7 +817,7 @@ TSolution TSearch::Run() {
         Incumbent = Child.Count;
         IncumbentNode =
             AddNode(TNode{None, Top.Node, Depth, Child.Count, Child.Move, true, false}, nullptr);
-        Queue.push(TEntry{Child.Count, 0, Depth, IncumbentNode, true});
+        Queue.Push(TEntry{Child.Count, 0, Depth, IncumbentNode, true});
       }
       if (!Child.GoesOn || Child.Bound >= Incumbent) continue;  // cannot beat what is found
       const uint64_t* Bits = &ChildVisits[k * VWords];
@@ -829,11 +828,11 @@ TSolution TSearch::Run() {
         Store(Kid);
       if (Child.Parked) {
         Nodes[Kid].Parked = true;
-        Parked.push(Entry);
+        Parked.Push(Entry);
         continue;
       }
       Keep(Child.Config, Bits, Kid);
-      Queue.push(Entry);
+      Queue.Push(Entry);
     }
   }
 
