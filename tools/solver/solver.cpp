@@ -186,9 +186,12 @@ int TSearch::Expand(uint32_t NodeIndex, TChild* Children) {
       if (Repeats(Child.Config, Bits)) continue;
       Child.Parked = true;
     }
-    Child.Bound = LowerBound(Next, Child.Config, false, -1, Child.Parked);
-    if (Child.Bound == Infinite) continue;
-    Child.Ahead = LastAhead;
+    TBoundAsk Ask;
+    Ask.ClearsOnly = Child.Parked;
+    const TBound Bound = BoundOf(Next, Child.Config, Ask);
+    if (Bound.Value == Infinite) continue;
+    Child.Bound = Bound.Value;
+    Child.Ahead = Bound.Ahead;
     Child.GoesOn = true;
   }
   return Made;
@@ -243,9 +246,12 @@ int TSearch::ExpandKnown(uint32_t NodeIndex, TChild* Children) {
       Child.Parked = true;
     }
     Load(To, Bits);
-    Child.Bound = LowerBound(Next, To, false, -1, Child.Parked);
-    if (Child.Bound == Infinite) continue;
-    Child.Ahead = LastAhead;
+    TBoundAsk Ask;
+    Ask.ClearsOnly = Child.Parked;
+    const TBound Bound = BoundOf(Next, To, Ask);
+    if (Bound.Value == Infinite) continue;
+    Child.Bound = Bound.Value;
+    Child.Ahead = Bound.Ahead;
     Child.GoesOn = true;
   }
   return Made;
@@ -621,7 +627,7 @@ TSolution TSearch::Run() {
     return Result;
   }
   StartIndex = Start.Row * Cols + Start.Col;
-  if (!First.ExitShut && LowerBound(StartIndex, None, false) == Infinite) {
+  if (!First.ExitShut && BoundOf(StartIndex, None, TBoundAsk{}).Value == Infinite) {
     // Not even a walk that ignores heights leads to an unused exit.
     Result.Verdict = TVerdict::NoExitReachable;
     Result.VerdictProven = Result.BestProven = true;
@@ -651,12 +657,14 @@ TSolution TSearch::Run() {
     Load(RootConfig, RootVisits.data());
     SweepDoomed(RootConfig);
     ExtractVisits(RootVisits.data());
-    const int32_t Bound = LowerBound(StartIndex, RootConfig, true);
-    if (Bound < Incumbent) {
+    TBoundAsk Ask;
+    Ask.WithTree = true;
+    const TBound Bound = BoundOf(StartIndex, RootConfig, Ask);
+    if (Bound.Value < Incumbent) {
       const uint32_t Root = AddNode(
           TNode{RootConfig, None, 0, RootCount, THop::RowPlus, false, false}, RootVisits.data());
       Keep(RootConfig, RootVisits.data(), Root);
-      Queue.Push(TEntry{Bound, LastAhead, 0, Root, false});
+      Queue.Push(TEntry{Bound.Value, Bound.Ahead, 0, Root, false});
     }
   }
 
@@ -701,7 +709,7 @@ TSolution TSearch::Run() {
       Result.Reason = "limit too low: no path does better than " + std::to_string(Result.LowerBound);
       return Result;
     }
-    if ((Top.Rough && UseTree) || (Top.Large && UseLargeTree)) {
+    if ((Top.Rough && Trials.UseTree) || (Top.Large && Trials.UseLargeTree)) {
       // The quick bound got this state here; the tree may show that it
       // belongs further back. Levels where it seldom does stop paying for it.
       // A small tree first; the large one only where the small one left
@@ -712,34 +720,42 @@ TSolution TSearch::Run() {
       Load(Node.Config, VisitsOf(Top.Node));
       const auto Cell = static_cast<int32_t>(KeyOf(Node.Config)[0]);
       int32_t Bound = Top.Bound;
+      int32_t Ahead = Top.Ahead;
       bool Cut = Top.Large;
-      // Only whether a tree is over Top.Bound matters here (LowerBound's
+      // Only whether a tree is over Top.Bound matters here (the bound's
       // Above), except while the large tree is on trial: that counts how
       // often it beats the small one.
-      const int32_t Above = UseLargeTree && LargeTried < LargeTreeTrial ? -1 : Top.Bound;
+      TBoundAsk Ask;
+      Ask.WithTree = true;
+      Ask.Above = Trials.UseLargeTree && Trials.LargeTried < TBoundTrials::LargeTreeTrial
+                      ? -1
+                      : Top.Bound;
       if (Top.Rough) {
-        TreeTerminals = SmallTreeTerminals;
-        Bound = LowerBound(Cell, Node.Config, true, Above);
-        Cut = TreeCut;
-        TreeTried++;
-        TreeHelped += Bound > Top.Bound;
-        if ((TreeTried == TreeFirstTrial && TreeHelped == 0) ||
-            (TreeTried == TreeTrial && TreeHelped * 50 < TreeTried))
-          UseTree = false;
+        Ask.Terminals = SmallTreeTerminals;
+        const TBound Small = BoundOf(Cell, Node.Config, Ask);
+        Bound = Small.Value;
+        Ahead = Small.Ahead;
+        Cut = Small.Cut;
+        Trials.TreeTried++;
+        Trials.TreeHelped += Bound > Top.Bound;
+        if ((Trials.TreeTried == TBoundTrials::TreeFirstTrial && Trials.TreeHelped == 0) ||
+            (Trials.TreeTried == TBoundTrials::TreeTrial && Trials.TreeHelped * 50 < Trials.TreeTried))
+          Trials.UseTree = false;
       }
-      if (Bound <= Top.Bound && Cut && UseLargeTree) {
-        TreeTerminals = MaxMarkerTerminals;
-        const int32_t Large = LowerBound(Cell, Node.Config, true, Above);
-        LargeTried++;
-        LargeHelped += Large > Bound;
-        if (LargeTried == LargeTreeTrial && LargeHelped == 0) UseLargeTree = false;
-        Bound = std::max(Bound, Large);
+      if (Bound <= Top.Bound && Cut && Trials.UseLargeTree) {
+        Ask.Terminals = MaxMarkerTerminals;
+        const TBound Large = BoundOf(Cell, Node.Config, Ask);
+        Trials.LargeTried++;
+        Trials.LargeHelped += Large.Value > Bound;
+        if (Trials.LargeTried == TBoundTrials::LargeTreeTrial && Trials.LargeHelped == 0)
+          Trials.UseLargeTree = false;
+        Bound = std::max(Bound, Large.Value);
+        Ahead = Large.Ahead;
         Cut = false;
       }
-      TreeTerminals = MaxMarkerTerminals;
       if (Bound > Top.Bound) {
         if (Bound < Incumbent && Bound != Infinite)
-          Queue.Push(TEntry{Bound, LastAhead, Top.Depth, Top.Node, false, false, Cut});
+          Queue.Push(TEntry{Bound, Ahead, Top.Depth, Top.Node, false, false, Cut});
         continue;
       }
     }
@@ -851,7 +867,7 @@ uint64_t TSearch::Bytes() const {
   uint64_t Sum = Of(Keys) + Of(Slots) + Of(Live) + Of(Succ) + Of(ExitHop) + Of(Must) +
                  Of(Nodes) + Of(Visits) + Of(FreeAt) + Of(FreeMasks) + Of(WipedAt) +
                  Of(WipedMasks) + Of(ClearBits) + Of(PlanTable[0]) + Of(PlanTable[1]) +
-                 Of(PlanTable[2]) + Of(PlanHops) + Of(FiredClears) + Of(AheadOf);
+                 Of(PlanTable[2]) + Of(PlanHops) + Of(FiredClears) + Bounds.Bytes();
   if (Kept) Sum += Kept->Bytes();
   Sum += Of(Stored);
   return Sum;
