@@ -17,7 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "kept_sets.h"
+#include "kept_store.h"
 #include "lower_bound.h"
 #include "open_list.h"
 #include "search_tables.h"
@@ -36,16 +36,6 @@ class TSearch : private TTables {
   uint64_t Bytes() const;
 
  private:
-  struct TNode {
-    uint32_t Config;  // None for an exit entry
-    uint32_t Parent;  // None for the start
-    uint32_t Depth;   // hops from the start
-    int32_t Count;    // VisitCount of the state
-    THop Move;        // the hop from the parent
-    bool Goal;        // an exit entry: Count is the count it was entered with
-    bool Dropped;     // a state with fewer visited cells replaced it
-    bool Parked = false;  // one stands in for it unless an answer is near (SubsetsDominate)
-  };
   // One hop from a state, as Expand found it.
   struct TChild {
     THop Move;
@@ -69,7 +59,6 @@ class TSearch : private TTables {
   // Points ScratchCell at Scratch's cells (after Scratch was assigned).
   void PointScratch();
   uint32_t FindOrAddConfig(bool& Added);
-  const uint64_t* KeyOf(uint32_t Config) const { return &Keys[Config * KeyWords]; }
   const uint64_t* VisitsOf(uint32_t Node) const { return &Visits[Node * VWords]; }
   // After phase 1: for each arrangement, the cells that every series of hops
   // from it to an exit entry lands on (Must).
@@ -86,65 +75,26 @@ class TSearch : private TTables {
   void RunPhase1(uint32_t Root);
   // Plays every hop from Node on Scratch; returns how many Children it made
   // (their visits in ChildVisits, VWords each).
-  int Expand(uint32_t Node, TChild* Children);
+  int Expand(uint32_t Node, TChild* Children, int32_t Incumbent);
   // Expand for an arrangement of a finished phase 1, from its hops (Succ)
   // and the packed visits, with no rules played.
-  int ExpandKnown(uint32_t Node, TChild* Children);
+  int ExpandKnown(uint32_t Node, TChild* Children, int32_t Incumbent);
   // SweepDoomed on packed visits of arrangement Config.
   void SweepDoomedBits(uint32_t Config, uint64_t* Bits) const;
-  // --- the kept states (solver.cpp, kept_sets.cpp)
-  // A state A of an arrangement makes a state B of it needless when A's
-  // visits are B's but for cells that every way from the arrangement to an
-  // exit lands on (the free cells): each way on from B ends with no fewer
-  // visits than the same way from A, since the landing marks those cells
-  // again before any exit is entered.
-  // Some kept state makes one with these visits needless. Asked before the
-  // bound is worked out, which the needless then do not pay for.
-  // Whether a kept state of Config with fewer visits (and a count over the
-  // limit, or not) stands in for one with more, so that the larger is
-  // dropped. It does unless a clear cell can still bring the larger set's
-  // count below the smaller's after the larger walked across an exit that
-  // the smaller had to take: that needs a hop that shuts an exit and then a
-  // clear cell firing with an exit entered after it, and, for a smaller set
-  // already over the limit, a clear cell firing before that to bring it
-  // under. There the larger state is parked instead (TNode::Parked).
-  enum class TStandIn { None, Drop, Park };
-  TStandIn Dominated(uint32_t Config, const uint64_t* ChildVisitBits);
-  bool SubsetsDominate(uint32_t Config, bool Over) const;
+  // The kept states, from the end of phase 1 on.
+  std::unique_ptr<TKeptStore> Kept;
+  std::vector<uint32_t> KeptDropped;  // Keep's needless states
+  // Keeps node Node in the store and drops or parks the kept states it
+  // makes needless.
+  void Keep(uint32_t Config, const uint64_t* ChildVisitBits, uint32_t Node);
+  // Phase 1: the hops that shut an exit, and those that fire a clear cell;
+  // FindShutThenClear works out TTables::ShutThenClear from them.
   void FindShutThenClear(const std::vector<std::vector<uint32_t>>& Into);
-  // Phase 1: hops that shut an exit, and hops that fire a clear cell.
   std::vector<std::pair<uint32_t, uint32_t>> ShutInto, ClearInto;
   // The fewest plain cells landed on from a cell to an exit entry, walls
   // left out and heights ignored; kept per cell asked.
   int32_t LeastToExit(int32_t From);
   std::unordered_map<int32_t, int32_t> LeastFrom;
-  std::vector<uint8_t> ShutThenClear, ClearShutClear;  // per arrangement of phase 1
-  bool ShutThenClearKnown = false;
-  // The states stored in arrangements where subsets do not stand in, by a
-  // hash of arrangement and visits: a state met again there is dropped.
-  // Open addressing: node numbers, None where free, at most half full.
-  std::vector<uint32_t> Stored;
-  size_t StoredCount = 0;
-  void Store(uint32_t Node);
-  uint64_t HashOf(uint32_t Config, const uint64_t* VisitBits) const;
-  bool Repeats(uint32_t Config, const uint64_t* VisitBits) const;
-  // Keeps a state that is not Dominated; the kept states of its
-  // arrangement that it makes needless are dropped.
-  void Keep(uint32_t Config, const uint64_t* ChildVisitBits, uint32_t Node);
-  // The free cells of an arrangement (a bit per plain cell), or null.
-  const uint64_t* FreeOf(uint32_t Config);
-  std::unique_ptr<TKeptSets> Kept;  // per arrangement: its kept nodes
-  std::vector<uint32_t> KeptDropped;
-  std::vector<uint32_t> FreeAt;  // per arrangement of phase 1: its mask in FreeMasks, or None
-  std::vector<uint64_t> FreeMasks;
-  // The free cells, and the plain cells that every clear cell still to
-  // fire wipes, or null when no clear cell is left; see Dominated.
-  const uint64_t* WipedOf(uint32_t Config);
-  std::vector<uint32_t> WipedAt;  // as FreeAt, into WipedMasks
-  std::vector<uint64_t> WipedMasks, ClearBits;  // ClearBits: per clear cell, its plain cells
-  std::vector<int32_t> ClearSpecial;            // per clear cell, its index in SpecialCells
-  int32_t IncumbentCount = Infinite;  // the lowest count an exit was entered with so far
-  // --- end of the kept states
   std::vector<THop> PathTo(uint32_t Node) const;
   // Plays on from a node along the way out that phase 1 found, to the first
   // exit entry; returns the node of that entry (not queued), or None.
@@ -168,7 +118,6 @@ class TSearch : private TTables {
   int32_t RootCount = 0;
   std::vector<uint64_t> RootVisits;
 
-  std::vector<uint64_t> Keys;  // KeyWords per arrangement: cell, fired cells, heights
   std::vector<uint32_t> Slots;
   std::vector<uint8_t> Live;  // phase 1: an exit can still be entered from it
   bool LiveKnown = false;

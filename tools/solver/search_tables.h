@@ -83,6 +83,8 @@ struct TTables {
 
   // --- the arrangements. Their number grows as the search finds them.
   uint32_t ConfigCount = 0;
+  std::vector<uint64_t> Keys;  // KeyWords per arrangement: cell, fired cells, heights
+  const uint64_t* KeyOf(uint32_t Config) const { return &Keys[Config * KeyWords]; }
   // Per arrangement of phase 1, MWords: the watched cells that every path
   // from it to an exit entry lands on (Must in docs/solver.md).
   std::vector<uint64_t> Must;
@@ -102,6 +104,11 @@ struct TTables {
   std::vector<int32_t> SpecialOf;    // per cell: its index in SpecialCells, or -1
   uint32_t PlanCount = 0;            // arrangements with tables; 0 for none
   size_t PlanSets = 0, PlanSegs = 0;
+  // Per arrangement of phase 1 (FindShutThenClear): a path from it can shut
+  // an exit and then fire a clear cell before it enters one, and can first
+  // fire a clear cell as well (see TKeptStore::SubsetsDominate).
+  std::vector<uint8_t> ShutThenClear, ClearShutClear;
+  bool ShutThenClearKnown = false;
 };
 
 }  // namespace quendal::search

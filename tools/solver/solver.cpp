@@ -134,13 +134,13 @@ void TSearch::RunPhase1(uint32_t Root) {
   FindClearPlans(Into, EntersExit);
 }
 
-int TSearch::Expand(uint32_t NodeIndex, TChild* Children) {
+int TSearch::Expand(uint32_t NodeIndex, TChild* Children, int32_t Incumbent) {
   const TNode Node = Nodes[NodeIndex];
   // Phase 1 played every hop of every arrangement it found (with no limit
   // that an exit could open under): where a hop leads and what it fires
   // are known, and only the visits need working out.
   if (LiveKnown && Node.Config < Phase1Count && Base.VisitLimit < Infinite)
-    return ExpandKnown(NodeIndex, Children);
+    return ExpandKnown(NodeIndex, Children, Incumbent);
   const auto Cell = static_cast<int32_t>(KeyOf(Node.Config)[0]);
   const int32_t Row = Cell / Cols, Col = Cell % Cols;
   const std::vector<uint64_t> Mine(VisitsOf(NodeIndex), VisitsOf(NodeIndex) + VWords);
@@ -180,10 +180,10 @@ int TSearch::Expand(uint32_t NodeIndex, TChild* Children) {
     SweepDoomed(Child.Config);
     uint64_t* Bits = &ChildVisits[(Made - 1) * VWords];
     ExtractVisits(Bits);
-    const TStandIn StandIn = Dominated(Child.Config, Bits);
+    const TStandIn StandIn = Kept->Dominated(Child.Config, Bits, Incumbent);
     if (StandIn == TStandIn::Drop) continue;
     if (StandIn == TStandIn::Park) {
-      if (Repeats(Child.Config, Bits)) continue;
+      if (Kept->Repeats(Child.Config, Bits)) continue;
       Child.Parked = true;
     }
     TBoundAsk Ask;
@@ -197,7 +197,7 @@ int TSearch::Expand(uint32_t NodeIndex, TChild* Children) {
   return Made;
 }
 
-int TSearch::ExpandKnown(uint32_t NodeIndex, TChild* Children) {
+int TSearch::ExpandKnown(uint32_t NodeIndex, TChild* Children, int32_t Incumbent) {
   const uint32_t Config = Nodes[NodeIndex].Config;
   const uint64_t* Fired = KeyOf(Config) + 1;
   const uint64_t* Mine = VisitsOf(NodeIndex);
@@ -239,10 +239,10 @@ int TSearch::ExpandKnown(uint32_t NodeIndex, TChild* Children) {
     Child.Config = To;
     if (!Live[To]) continue;  // no exit can be entered from there
     SweepDoomedBits(To, Bits);
-    const TStandIn StandIn = Dominated(To, Bits);
+    const TStandIn StandIn = Kept->Dominated(To, Bits, Incumbent);
     if (StandIn == TStandIn::Drop) continue;
     if (StandIn == TStandIn::Park) {
-      if (Repeats(To, Bits)) continue;
+      if (Kept->Repeats(To, Bits)) continue;
       Child.Parked = true;
     }
     Load(To, Bits);
@@ -270,53 +270,6 @@ void TSearch::SweepDoomedBits(uint32_t Config, uint64_t* Bits) const {
     const uint64_t* Wipe = &ClearAreaBits[k * VWords];
     for (size_t w = 0; w < VWords; w++) Bits[w] &= ~Wipe[w];
   }
-}
-
-const uint64_t* TSearch::FreeOf(uint32_t Config) {
-  if (!MustKnown || Config >= MustCount) return nullptr;
-  if (FreeAt.size() < MustCount) FreeAt.assign(MustCount, None);
-  if (FreeAt[Config] == None) {
-    FreeAt[Config] = static_cast<uint32_t>(FreeMasks.size() / VWords);
-    FreeMasks.insert(FreeMasks.end(), VWords, 0);
-    uint64_t* Mask = &FreeMasks[FreeMasks.size() - VWords];
-    const uint64_t* Needed = &Must[static_cast<size_t>(Config) * MWords];
-    for (size_t p = 0; p < PlainCells.size(); p++) {
-      const int32_t Bit = WatchBit[PlainCells[p]];
-      if (Bit >= 0 && TestBit(Needed, static_cast<size_t>(Bit))) SetBit(Mask, p);
-    }
-  }
-  return &FreeMasks[static_cast<size_t>(FreeAt[Config]) * VWords];
-}
-
-const uint64_t* TSearch::WipedOf(uint32_t Config) {
-  if (!MustKnown || Config >= MustCount || ClearCells.empty()) return nullptr;
-  if (WipedAt.size() < MustCount) WipedAt.assign(MustCount, None);
-  if (WipedAt[Config] == None) {
-    if (ClearBits.empty()) {
-      std::vector<int32_t> PlainBit(CellCount, -1);
-      for (size_t p = 0; p < PlainCells.size(); p++) PlainBit[PlainCells[p]] = static_cast<int32_t>(p);
-      for (size_t k = 0; k < ClearCells.size(); k++) {
-        ClearSpecial.push_back(static_cast<int32_t>(
-            std::find(SpecialCells.begin(), SpecialCells.end(), ClearCells[k]) - SpecialCells.begin()));
-        ClearBits.insert(ClearBits.end(), VWords, 0);
-        for (const int32_t i : ClearPlains[k]) SetBit(&ClearBits[k * VWords], PlainBit[i]);
-      }
-    }
-    // The cells of every clear cell still to fire, with the free cells.
-    std::vector<uint64_t> Mask(VWords, ~uint64_t{0});
-    bool AnyLeft = false;
-    for (size_t k = 0; k < ClearCells.size(); k++) {
-      if (TestBit(KeyOf(Config) + 1, static_cast<size_t>(ClearSpecial[k]))) continue;
-      AnyLeft = true;
-      for (size_t w = 0; w < VWords; w++) Mask[w] &= ClearBits[k * VWords + w];
-    }
-    if (!AnyLeft) std::fill(Mask.begin(), Mask.end(), 0);
-    const uint64_t* Free = FreeOf(Config);
-    for (size_t w = 0; w < VWords; w++) Mask[w] |= Free ? Free[w] : 0;
-    WipedAt[Config] = static_cast<uint32_t>(WipedMasks.size() / VWords);
-    WipedMasks.insert(WipedMasks.end(), Mask.begin(), Mask.end());
-  }
-  return &WipedMasks[static_cast<size_t>(WipedAt[Config]) * VWords];
 }
 
 void TSearch::FindShutThenClear(const std::vector<std::vector<uint32_t>>& Into) {
@@ -396,84 +349,9 @@ int32_t TSearch::LeastToExit(int32_t From) {
   return Least;
 }
 
-bool TSearch::SubsetsDominate(uint32_t Config, bool Over) const {
-  if (ClearCells.empty()) return true;
-  if (!ShutThenClearKnown || Config >= ShutThenClear.size()) return false;
-  return !(Over ? ClearShutClear : ShutThenClear)[Config];
-}
-
-uint64_t TSearch::HashOf(uint32_t Config, const uint64_t* VisitBits) const {
-  uint64_t H = 0x9e3779b97f4a7c15u ^ Config;
-  for (size_t w = 0; w < VWords; w++) {
-    H ^= VisitBits[w] + 0x9e3779b97f4a7c15u + (H << 6) + (H >> 2);
-    H *= 0xbf58476d1ce4e5b9u;
-  }
-  return H ^ (H >> 31);
-}
-
-bool TSearch::Repeats(uint32_t Config, const uint64_t* VisitBits) const {
-  if (Stored.empty()) return false;
-  const size_t Mask = Stored.size() - 1;
-  for (size_t Slot = HashOf(Config, VisitBits) & Mask; Stored[Slot] != None; Slot = (Slot + 1) & Mask) {
-    const uint32_t Id = Stored[Slot];
-    if (Nodes[Id].Config == Config && std::equal(VisitBits, VisitBits + VWords, VisitsOf(Id)))
-      return true;
-  }
-  return false;
-}
-
-void TSearch::Store(uint32_t Node) {
-  auto Place = [this](std::vector<uint32_t>& Into, uint32_t Id) {
-    const size_t Mask = Into.size() - 1;
-    size_t Slot = HashOf(Nodes[Id].Config, VisitsOf(Id)) & Mask;
-    while (Into[Slot] != None) Slot = (Slot + 1) & Mask;
-    Into[Slot] = Id;
-  };
-  if ((StoredCount + 1) * 2 > Stored.size()) {
-    std::vector<uint32_t> Bigger(std::max<size_t>(Stored.size() * 2, 1024), None);
-    for (const uint32_t Id : Stored)
-      if (Id != None) Place(Bigger, Id);
-    Stored.swap(Bigger);
-  }
-  Place(Stored, Node);
-  StoredCount++;
-}
-
-TSearch::TStandIn TSearch::Dominated(uint32_t Config, const uint64_t* ChildVisitBits) {
-  const uint64_t* Free = FreeOf(Config);
-  if (IncumbentCount != Infinite && Options.MergeBehindClears) {
-    // Until a clear cell fires, visits only grow, and the free cells are all
-    // landed on before an exit is entered: if that many visits already
-    // cannot beat the best count found, only the ways that fire a clear
-    // cell first still matter, and those wipe the cells of every clear cell
-    // still to fire (whichever fires), so those cells are free too.
-    int32_t Least = 0;
-    for (size_t w = 0; w < VWords; w++)
-      Least += __builtin_popcountll(ChildVisitBits[w] | (Free ? Free[w] : 0));
-    if (Least >= IncumbentCount) {
-      if (const uint64_t* Wiped = WipedOf(Config)) Free = Wiped;
-    }
-  }
-  // Kept states are grouped by arrangement and by whether their count is
-  // over the limit (see SubsetsDominate).
-  TStandIn Found = TStandIn::None;
-  for (const bool Over : {false, true})
-    if (Kept->HasSubset(Config * 2 + Over, ChildVisitBits, Free)) {
-      if (SubsetsDominate(Config, Over)) return TStandIn::Drop;
-      Found = TStandIn::Park;
-    }
-  return Found;
-}
-
 void TSearch::Keep(uint32_t Config, const uint64_t* ChildVisitBits, uint32_t Node) {
-  const bool Over = Nodes[Node].Count > Base.VisitLimit;
-  const bool Drop = SubsetsDominate(Config, Over);
-  const uint64_t* Free = FreeOf(Config);
-  KeptDropped.clear();
-  for (const bool Group : {false, true})
-    Kept->DropSupersets(Config * 2 + Group, ChildVisitBits, Free, KeptDropped);
+  const bool Drop = Kept->Keep(Config, ChildVisitBits, Node, KeptDropped);
   for (const uint32_t Other : KeptDropped) (Drop ? Nodes[Other].Dropped : Nodes[Other].Parked) = true;
-  Kept->Add(Config * 2 + Over, Node);
 }
 
 bool TSearch::WayOut(uint32_t From, const uint64_t* Mine, int32_t Clear, std::vector<int>& Hops,
@@ -643,9 +521,11 @@ TSolution TSearch::Run() {
 
   RunPhase1(RootConfig);
   const uint64_t Phase1States = ConfigCount;
-  Kept = std::make_unique<TKeptSets>(VWords, Visits, Options.KeptListMax);
+  const TTables& Tables = *this;
+  Kept = std::make_unique<TKeptStore>(Tables, Nodes, Visits, Base.VisitLimit,
+                                      Options.MergeBehindClears, Options.KeptListMax);
 
-  int32_t& Incumbent = IncumbentCount;  // the lowest count an exit was entered with so far
+  int32_t Incumbent = Infinite;  // the lowest count an exit was entered with so far
   uint32_t IncumbentNode = None;
   TOpenList Queue;
   if (First.ExitShut) {  // started on an exit, over the limit
@@ -825,7 +705,7 @@ TSolution TSearch::Run() {
       return Result;
     }
 
-    const int Made = Expand(Top.Node, Children);
+    const int Made = Expand(Top.Node, Children, Incumbent);
     for (int k = 0; k < Made; k++) {
       const TChild& Child = Children[k];
       const uint32_t Depth = Node.Depth + 1;
@@ -840,8 +720,8 @@ TSolution TSearch::Run() {
       const uint32_t Kid =
           AddNode(TNode{Child.Config, Top.Node, Depth, Child.Count, Child.Move, false, false}, Bits);
       const TEntry Entry{Child.Bound, Child.Ahead, Depth, Kid, false, true};
-      if (!SubsetsDominate(Child.Config, false) || !SubsetsDominate(Child.Config, true))
-        Store(Kid);
+      if (!Kept->SubsetsDominate(Child.Config, false) || !Kept->SubsetsDominate(Child.Config, true))
+        Kept->Store(Kid);
       if (Child.Parked) {
         Nodes[Kid].Parked = true;
         Parked.Push(Entry);
@@ -865,11 +745,9 @@ TSolution TSearch::Run() {
 uint64_t TSearch::Bytes() const {
   auto Of = [](const auto& V) { return static_cast<uint64_t>(V.capacity() * sizeof(V[0])); };
   uint64_t Sum = Of(Keys) + Of(Slots) + Of(Live) + Of(Succ) + Of(ExitHop) + Of(Must) +
-                 Of(Nodes) + Of(Visits) + Of(FreeAt) + Of(FreeMasks) + Of(WipedAt) +
-                 Of(WipedMasks) + Of(ClearBits) + Of(PlanTable[0]) + Of(PlanTable[1]) +
+                 Of(Nodes) + Of(Visits) + Of(PlanTable[0]) + Of(PlanTable[1]) +
                  Of(PlanTable[2]) + Of(PlanHops) + Of(FiredClears) + Bounds.Bytes();
   if (Kept) Sum += Kept->Bytes();
-  Sum += Of(Stored);
   return Sum;
 }
 
