@@ -45,20 +45,23 @@ class TSearch : private TTables {
     bool GoesOn = false;      // leaves a state worth going on from:
     uint32_t Config = None;   //   its arrangement,
     int32_t Bound = 0;        //   its lower bound,
-    int32_t Ahead = 0;        //   and its hops still to go; visits in ChildVisits
+    int32_t Ahead = 0;        //   and its hops still to go; visits beside it (Expand)
     bool Parked = false;      // a kept state stands in for it (SubsetsDominate)
   };
 
   // --- search_state.cpp
   bool Prepare(TSolution& Result);
-  // The state of Scratch in the packed forms, into KeyBuf and VisitBuf.
-  void ExtractKey(int32_t Cell);
+  // The state of Scratch in the packed forms: its arrangement with the
+  // piece on Cell (KeyWords), its visited plain cells (VWords).
+  void ExtractKey(int32_t Cell, uint64_t* Into) const;
   void ExtractVisits(uint64_t* Into);
   // Puts a stored state into Scratch; Visits may be null (nothing visited).
   void Load(uint32_t Config, const uint64_t* Visits);
   // Points ScratchCell at Scratch's cells (after Scratch was assigned).
   void PointScratch();
-  uint32_t FindOrAddConfig(bool& Added);
+  // The arrangement of the state in Scratch with the piece on Cell; Added
+  // when it is new.
+  uint32_t FindOrAddConfig(int32_t Cell, bool& Added);
   const uint64_t* VisitsOf(uint32_t Node) const { return &Visits[Node * VWords]; }
   // After phase 1: for each arrangement, the cells that every series of hops
   // from it to an exit entry lands on (Must).
@@ -73,12 +76,13 @@ class TSearch : private TTables {
 
   // --- solver.cpp
   void RunPhase1(uint32_t Root);
-  // Plays every hop from Node on Scratch; returns how many Children it made
-  // (their visits in ChildVisits, VWords each).
-  int Expand(uint32_t Node, TChild* Children, int32_t Incumbent);
+  // Plays every hop from Node on Scratch; returns how many Children it made,
+  // their visits in ChildBits (VWords each). Incumbent: the lowest count an
+  // exit was entered with so far.
+  int Expand(uint32_t Node, TChild* Children, uint64_t* ChildBits, int32_t Incumbent);
   // Expand for an arrangement of a finished phase 1, from its hops (Succ)
   // and the packed visits, with no rules played.
-  int ExpandKnown(uint32_t Node, TChild* Children, int32_t Incumbent);
+  int ExpandKnown(uint32_t Node, TChild* Children, uint64_t* ChildBits, int32_t Incumbent);
   // SweepDoomed on packed visits of arrangement Config.
   void SweepDoomedBits(uint32_t Config, uint64_t* Bits) const;
   // The kept states, from the end of phase 1 on.
@@ -87,10 +91,11 @@ class TSearch : private TTables {
   // Keeps node Node in the store and drops or parks the kept states it
   // makes needless.
   void Keep(uint32_t Config, const uint64_t* ChildVisitBits, uint32_t Node);
-  // Phase 1: the hops that shut an exit, and those that fire a clear cell;
-  // FindShutThenClear works out TTables::ShutThenClear from them.
-  void FindShutThenClear(const std::vector<std::vector<uint32_t>>& Into);
-  std::vector<std::pair<uint32_t, uint32_t>> ShutInto, ClearInto;
+  // Works out TTables::ShutThenClear from phase 1's hops back (Into), its
+  // hops that shut an exit and those that fire a clear cell (from, to).
+  using THopList = std::vector<std::pair<uint32_t, uint32_t>>;
+  void FindShutThenClear(const std::vector<std::vector<uint32_t>>& Into, const THopList& ShutInto,
+                         const THopList& ClearInto);
   // The fewest plain cells landed on from a cell to an exit entry, walls
   // left out and heights ignored; kept per cell asked.
   int32_t LeastToExit(int32_t From);
@@ -113,10 +118,6 @@ class TSearch : private TTables {
   TMap Scratch;
   bool ScratchFlat = false;  // a win flattened Scratch: restore it from Base first
 
-  int32_t StartIndex = 0;
-  uint32_t RootConfig = None;
-  int32_t RootCount = 0;
-  std::vector<uint64_t> RootVisits;
 
   std::vector<uint32_t> Slots;
   std::vector<uint8_t> Live;  // phase 1: an exit can still be entered from it
@@ -140,7 +141,7 @@ class TSearch : private TTables {
   std::vector<TNode> Nodes;
   std::vector<uint64_t> Visits;             // VWords per node
 
-  std::vector<uint64_t> KeyBuf, ChildVisits;
+  std::vector<uint64_t> KeyBuf;  // FindOrAddConfig's key
   uint64_t Work = 0;  // cells walked over by hops played so far
   // Seconds ran out. A call stands for work over the whole grid (a state
   // loaded, a hop walked), so the clock is read once every 256 calls on a

@@ -71,7 +71,6 @@ bool TSearch::Prepare(TSolution& Result) {
     for (const int32_t i : ClearPlains[k]) SetBit(&ClearAreaBits[k * VWords], PlainBit[i]);
   }
   KeyBuf.assign(KeyWords, 0);
-  ChildVisits.assign(4 * VWords, 0);
   Slots.assign(1024, None);
   PointScratch();
   for (size_t k = 0; k < SpecialCells.size(); k++) {
@@ -117,14 +116,14 @@ void TSearch::PointScratch() {
   for (int32_t i = 0; i < CellCount; i++) ScratchCell[i] = &Scratch.Cell(i / Cols, i % Cols);
 }
 
-void TSearch::ExtractKey(int32_t Cell) {
-  std::fill(KeyBuf.begin(), KeyBuf.end(), 0);
-  KeyBuf[0] = static_cast<uint64_t>(Cell);
-  uint64_t* Fired = &KeyBuf[1];
+void TSearch::ExtractKey(int32_t Cell, uint64_t* Into) const {
+  std::fill(Into, Into + KeyWords, 0);
+  Into[0] = static_cast<uint64_t>(Cell);
+  uint64_t* Fired = &Into[1];
   TCell* const* At = ScratchCell.data();
   for (size_t k = 0; k < SpecialCells.size(); k++)
     if (At[SpecialCells[k]]->Triggered) SetBit(Fired, k);
-  uint64_t* Heights = &KeyBuf[1 + TWords];
+  uint64_t* Heights = &Into[1 + TWords];
   for (size_t j = 0; j < MutableCells.size(); j++) {
     const auto H = static_cast<uint16_t>(At[MutableCells[j]]->Height);
     Heights[j / 4] |= static_cast<uint64_t>(H) << (16 * (j % 4));
@@ -162,7 +161,8 @@ void TSearch::Load(uint32_t Config, const uint64_t* VisitBits) {
   Scratch.VisitCount = Count;
 }
 
-uint32_t TSearch::FindOrAddConfig(bool& Added) {
+uint32_t TSearch::FindOrAddConfig(int32_t Cell, bool& Added) {
+  ExtractKey(Cell, KeyBuf.data());
   Added = false;
   if ((static_cast<size_t>(ConfigCount) + 1) * 2 > Slots.size()) {
     std::vector<uint32_t> Bigger(Slots.size() * 2, None);

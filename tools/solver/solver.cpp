@@ -65,6 +65,7 @@ void TSearch::RunPhase1(uint32_t Root) {
   std::vector<std::vector<uint32_t>> Into;  // per arrangement: where it is reached from
   std::vector<uint8_t> EntersExit;
   std::deque<uint32_t> Todo{Root};
+  THopList ShutInto, ClearInto;  // hops that shut an exit, and that fire a clear cell
   auto Grow = [&] {
     Into.resize(ConfigCount);
     EntersExit.resize(ConfigCount, 0);
@@ -103,9 +104,8 @@ void TSearch::RunPhase1(uint32_t Root) {
         ScratchFlat = true;
         continue;
       }
-      ExtractKey(Plan.Row * Cols + Plan.Col);
       bool Added;
-      const uint32_t Next = FindOrAddConfig(Added);
+      const uint32_t Next = FindOrAddConfig(Plan.Row * Cols + Plan.Col, Added);
       if (Added) {
         // No pruning from this phase then.
         if (ConfigCount > Options.MaxStates || OutOfRoom() || OutOfTime()) return;
@@ -128,19 +128,20 @@ void TSearch::RunPhase1(uint32_t Root) {
     }
   MarkBackwards(Into, Live, Back);
   LiveKnown = true;
-  FindShutThenClear(Into);
+  FindShutThenClear(Into, ShutInto, ClearInto);
   Phase1Count = ConfigCount;
   FindMustFire(Into, EntersExit);
   FindClearPlans(Into, EntersExit);
 }
 
-int TSearch::Expand(uint32_t NodeIndex, TChild* Children, int32_t Incumbent) {
+int TSearch::Expand(uint32_t NodeIndex, TChild* Children, uint64_t* ChildBits,
+                    int32_t Incumbent) {
   const TNode Node = Nodes[NodeIndex];
   // Phase 1 played every hop of every arrangement it found (with no limit
   // that an exit could open under): where a hop leads and what it fires
   // are known, and only the visits need working out.
   if (LiveKnown && Node.Config < Phase1Count && Base.VisitLimit < Infinite)
-    return ExpandKnown(NodeIndex, Children, Incumbent);
+    return ExpandKnown(NodeIndex, Children, ChildBits, Incumbent);
   const auto Cell = static_cast<int32_t>(KeyOf(Node.Config)[0]);
   const int32_t Row = Cell / Cols, Col = Cell % Cols;
   const std::vector<uint64_t> Mine(VisitsOf(NodeIndex), VisitsOf(NodeIndex) + VWords);
@@ -171,14 +172,13 @@ int TSearch::Expand(uint32_t NodeIndex, TChild* Children, int32_t Incumbent) {
       continue;
     }
     const int32_t Next = Plan.Row * Cols + Plan.Col;
-    ExtractKey(Next);
     bool New;
-    Child.Config = FindOrAddConfig(New);
+    Child.Config = FindOrAddConfig(Next, New);
     if (LiveKnown && New) Live.push_back(1);  // not met in phase 1; kept to be safe
     Made++;
     if (LiveKnown && !Live[Child.Config]) continue;  // no exit can be entered from there
     SweepDoomed(Child.Config);
-    uint64_t* Bits = &ChildVisits[(Made - 1) * VWords];
+    uint64_t* Bits = &ChildBits[(Made - 1) * VWords];
     ExtractVisits(Bits);
     const TStandIn StandIn = Kept->Dominated(Child.Config, Bits, Incumbent);
     if (StandIn == TStandIn::Drop) continue;
@@ -197,7 +197,8 @@ int TSearch::Expand(uint32_t NodeIndex, TChild* Children, int32_t Incumbent) {
   return Made;
 }
 
-int TSearch::ExpandKnown(uint32_t NodeIndex, TChild* Children, int32_t Incumbent) {
+int TSearch::ExpandKnown(uint32_t NodeIndex, TChild* Children, uint64_t* ChildBits,
+                         int32_t Incumbent) {
   const uint32_t Config = Nodes[NodeIndex].Config;
   const uint64_t* Fired = KeyOf(Config) + 1;
   const uint64_t* Mine = VisitsOf(NodeIndex);
@@ -211,7 +212,7 @@ int TSearch::ExpandKnown(uint32_t NodeIndex, TChild* Children, int32_t Incumbent
     Child = TChild{};
     Child.Move = AllHops[d];
     Work += static_cast<uint64_t>(CellCount);
-    uint64_t* Bits = &ChildVisits[Made * VWords];
+    uint64_t* Bits = &ChildBits[Made * VWords];
     std::copy(Mine, Mine + VWords, Bits);
     const auto Next = static_cast<int32_t>(KeyOf(To)[0]);
     Child.Count = Count;
@@ -272,7 +273,8 @@ void TSearch::SweepDoomedBits(uint32_t Config, uint64_t* Bits) const {
   }
 }
 
-void TSearch::FindShutThenClear(const std::vector<std::vector<uint32_t>>& Into) {
+void TSearch::FindShutThenClear(const std::vector<std::vector<uint32_t>>& Into,
+                                const THopList& ShutInto, const THopList& ClearInto) {
   // Backwards over the hops of phase 1, three times: the arrangements from
   // which a clear cell can fire and an exit be entered after it; those from
   // which a hop can shut an exit and lead to one of them; those from which a
@@ -306,8 +308,6 @@ void TSearch::FindShutThenClear(const std::vector<std::vector<uint32_t>>& Into) 
   const std::vector<uint8_t> ClearThenExit = Mark(ToBelow, Live);
   ShutThenClear = Mark(ShutInto, ClearThenExit);
   ClearShutClear = Mark(ToUnder, ShutThenClear);
-  ShutInto.clear();
-  ClearInto.clear();
   ShutThenClearKnown = true;
 }
 
@@ -497,14 +497,14 @@ TSolution TSearch::Run() {
   const TGridPoint Start = StartCell(Base);
   Scratch.MarkVisited(Start.Row, Start.Col);
   const TEntryEffect First = Scratch.TriggerCell(Start.Row, Start.Col);
-  RootCount = Scratch.VisitCount;
+  const int32_t RootCount = Scratch.VisitCount;
   if (First.Won) {
     Result.Verdict = TVerdict::Won;
     Result.VerdictProven = Result.BestProven = true;
     Result.Best = Result.LowerBound = RootCount;
     return Result;
   }
-  StartIndex = Start.Row * Cols + Start.Col;
+  const int32_t StartIndex = Start.Row * Cols + Start.Col;
   if (!First.ExitShut && BoundOf(StartIndex, None, TBoundAsk{}).Value == Infinite) {
     // Not even a walk that ignores heights leads to an unused exit.
     Result.Verdict = TVerdict::NoExitReachable;
@@ -513,11 +513,10 @@ TSolution TSearch::Run() {
                                        : "no exit reachable: walls cut off every exit";
     return Result;
   }
-  ExtractKey(StartIndex);
-  RootVisits.assign(VWords, 0);
+  std::vector<uint64_t> RootVisits(VWords, 0);
   ExtractVisits(RootVisits.data());
   bool Added;
-  RootConfig = FindOrAddConfig(Added);
+  const uint32_t RootConfig = FindOrAddConfig(StartIndex, Added);
 
   RunPhase1(RootConfig);
   const uint64_t Phase1States = ConfigCount;
@@ -564,6 +563,7 @@ TSolution TSearch::Run() {
     }
   };
   TChild Children[4];
+  std::vector<uint64_t> ChildVisits(4 * VWords, 0);  // their visits
   while (!Queue.Empty() || Parked.LowestBound() < Limit) {
     if (Queue.Empty()) Unpark(Infinite);
     const TEntry Top = Queue.Top();
@@ -705,7 +705,7 @@ TSolution TSearch::Run() {
       return Result;
     }
 
-    const int Made = Expand(Top.Node, Children, Incumbent);
+    const int Made = Expand(Top.Node, Children, ChildVisits.data(), Incumbent);
     for (int k = 0; k < Made; k++) {
       const TChild& Child = Children[k];
       const uint32_t Depth = Node.Depth + 1;
