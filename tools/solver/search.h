@@ -1,5 +1,9 @@
-// search.h -- the inside of the solver: how a state of a level is packed,
-// stored and bounded, and the search over them (solver.cpp).
+// search.h -- the inside of the solver: the search over the states of a
+// level (solver.cpp), its two phases and how a state is packed and played.
+// Its parts are types of their own: the tables it builds (TTables,
+// search_tables.h), the lower bound that reads them (TLowerBound,
+// lower_bound.h), the closed set (TKeptStore, kept_store.h) and the open
+// list (TOpenList, open_list.h). docs/solver.md tells the whole story.
 //
 // A state is an arrangement (the piece's cell, which special cells have
 // fired, the heights of the cells that raise and lower cells can change)
@@ -63,18 +67,20 @@ class TSearch : private TTables {
   // when it is new.
   uint32_t FindOrAddConfig(int32_t Cell, bool& Added);
   const uint64_t* VisitsOf(uint32_t Node) const { return &Visits[Node * VWords]; }
-  // After phase 1: for each arrangement, the cells that every series of hops
-  // from it to an exit entry lands on (Must).
   // Wipes, in Scratch, the visits that a clear cell still to fire on every
-  // way to an exit will wipe anyway: no exit can be entered before it fires,
-  // so they change nothing that matters, and states that differ only there
-  // become one.
+  // path to an exit will wipe anyway: no exit can be entered before it
+  // fires, so they change nothing that matters, and states that differ only
+  // there become one.
   void SweepDoomed(uint32_t Config);
+  // After phase 1: for each arrangement, the cells that every path from it
+  // to an exit entry lands on (TTables::Must).
   void FindMustFire(const std::vector<std::vector<uint32_t>>& Into,
                     const std::vector<uint8_t>& EntersExit);
   uint32_t AddNode(const TNode& Node, const uint64_t* NodeVisits);
 
   // --- solver.cpp
+  // Phase 1: every arrangement play can reach from Root, visits left out,
+  // and its facts (Live, Succ, ExitHop and the tables' per arrangement).
   void RunPhase1(uint32_t Root);
   // Plays every hop from Node on Scratch; returns how many Children it made,
   // their visits in ChildBits (VWords each). Incumbent: the lowest count an
@@ -110,21 +116,19 @@ class TSearch : private TTables {
   // the arrangement the last hop leads to (None for an exit entry).
   bool WayOut(uint32_t From, const uint64_t* Mine, int32_t Clear, std::vector<int>& Hops,
               uint32_t& End);
-  uint64_t Popped = 0;
   uint32_t Phase1Count = 0;  // the arrangements phase 1 found, all of them
 
   const TMap& Base;
   TSolveOptions Options;
   TMap Scratch;
   bool ScratchFlat = false;  // a win flattened Scratch: restore it from Base first
+  std::vector<TCell*> ScratchCell;  // per cell: its cell in Scratch
 
-
-  std::vector<uint32_t> Slots;
+  std::vector<uint32_t> Slots;  // the arrangements by a hash of their keys
   std::vector<uint8_t> Live;  // phase 1: an exit can still be entered from it
   bool LiveKnown = false;
   std::vector<uint32_t> Succ;  // phase 1: 4 per arrangement, where its hops lead (or None)
   std::vector<int8_t> ExitHop;  // phase 1: per arrangement, a hop into an exit, or -1
-  std::vector<TCell*> ScratchCell;  // per cell: its cell in Scratch
   // The bound, and the trials of its parts that switch off for the rest of
   // the run (TBoundTrials).
   TLowerBound Bounds;
@@ -134,7 +138,8 @@ class TSearch : private TTables {
   TBound BoundOf(int32_t Cell, uint32_t Config, const TBoundAsk& Ask,
                  TTreeTerms* Terms = nullptr);
 
-  // The clear plans' tables (TTables::PlanTable), built after phase 1.
+  // The clear plans' tables (TTables::PlanTable), built after phase 1
+  // (search_bound.cpp).
   void FindClearPlans(const std::vector<std::vector<uint32_t>>& Into,
                       const std::vector<uint8_t>& EntersExit);
 

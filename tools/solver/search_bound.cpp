@@ -1,6 +1,7 @@
-// The solver's lower bound: which special cells every way to an exit must
-// fire, and the fewest new visits of a connected walk that reaches them all
-// and an exit (a Steiner tree over the cells, by subsets of terminals).
+// Phase 1's tables for the lower bound (TTables): the cells that every path
+// from an arrangement to an exit lands on (FindMustFire), the clear plans
+// (FindClearPlans), and the sweep of visits a clear cell wipes on every path
+// (SweepDoomed).
 #include <algorithm>
 #include <bit>
 #include <cstring>

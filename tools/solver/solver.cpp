@@ -1,29 +1,14 @@
-// The search. Phase 1 walks every arrangement of the level that hops can
-// reach, ignoring which cells are visited (the piece's cell, the heights and
-// which special cells have fired decide every move), and keeps those from
-// which an exit can still be entered, and for each the cells that every way
-// from it to an exit lands on. Phase 2 is a best-first search over whole
-// states (arrangement + visited cells) ordered by a lower bound on the count
-// at the exit (search_state.cpp, search_bound.cpp):
-//
-//   visited cells that no remaining clear cell can reset, plus the cells
-//   every way lands on and has not visited, plus the fewest other new ones
-//   that a connected walk over some of those cells to an exit must visit
-//   (walls, cells too low to be entered and unused exits avoided).
-//
-// The first exit entry taken from the queue has the lowest count of all. A
-// state is dropped when another state of the same arrangement has a subset of
-// its visited cells: every continuation then ends with no more visits from
-// the smaller set. The one exception is a way that goes over the limit on
-// purpose, to walk across an exit that then shuts, and fires a clear cell
-// after it: the smaller set would have had to take that exit. Where phase 1
-// shows such a way, the larger state is parked rather than dropped, and
-// searched only if its bound is under the limit and under the answer. Cells
-// that every way from the arrangement to an exit lands on are left out of
-// that comparison, as the landing marks them anyway; the kept sets of each
-// arrangement are searched through a tree (kept_sets.h).
-// Visits that a clear cell will wipe on every way to an exit are wiped at
-// once, so that states differing only there become one.
+// The search (docs/solver.md). Phase 1 (RunPhase1) is a breadth-first
+// search over the arrangements of the level alone, visited sets left out:
+// it finds every arrangement play can reach, the hops between them, those
+// from which an exit can still be entered (Live), and per arrangement the
+// facts the bound and the pruning read (search_bound.cpp). Phase 2 (Run) is
+// a best-first search over whole states (arrangement and visited set), the
+// open list (TOpenList) ordered by an admissible lower bound on the count at
+// the exit entry (TLowerBound): the first exit entry taken from it has the
+// lowest count of all. A state is dropped when a kept one dominates it
+// (TKeptStore), parked where a path may shut an exit on purpose, and never
+// stored where no exit can be entered from its arrangement.
 #include "solver.h"
 
 #include <algorithm>
@@ -562,6 +547,7 @@ TSolution TSearch::Run() {
       Parked.Pop();
     }
   };
+  uint64_t Popped = 0;  // states taken from the queue
   TChild Children[4];
   std::vector<uint64_t> ChildVisits(4 * VWords, 0);  // their visits
   while (!Queue.Empty() || Parked.LowestBound() < Limit) {
