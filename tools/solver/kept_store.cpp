@@ -117,7 +117,7 @@ TStandIn TKeptStore::Dominated(uint32_t Config, const uint64_t* ChildVisitBits, 
   if (Incumbent != Infinite && MergeBehindClears) {
     // Until a clear cell fires, visits only grow, and the free cells are all
     // landed on before an exit is entered: if that many visits already
-    // cannot beat the best count found, only the ways that fire a clear
+    // cannot beat the best count found, only the paths that fire a clear
     // cell first still matter, and those wipe the cells of every clear cell
     // still to fire (whichever fires), so those cells are free too.
     int32_t Least = 0;

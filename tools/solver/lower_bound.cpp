@@ -157,7 +157,7 @@ TBound TLowerBound::Of(const TTables& T, const TBoundState& S, const TBoundAsk& 
   // left to fire, unused exits are left out too: counts then only grow, so
   // a walk ends at the first exit it enters, by a last hop from a neighbour
   // that can stand high enough (the exit group below). While one is left, a
-  // way may go through an exit that shuts (over the limit) and win later
+  // path may go through an exit that shuts (over the limit) and win later
   // with fewer visits, after the clear: the walks may cross exits then.
   // Only the cells that raise and lower cells reach change height, and only
   // those and the exits change whether they are blocked; the others keep
@@ -189,7 +189,7 @@ TBound TLowerBound::Of(const TTables& T, const TBoundState& S, const TBoundAsk& 
     WeightLeg[i] = !C.Visited | Clearing;
   }
 
-  // The cells that every way from here to an exit lands on: their new
+  // The cells that every path from here to an exit lands on: their new
   // visits count for certain, so the tree below gets them for free; the
   // farthest few of them, and the unused exits, are its terminals.
   std::vector<int32_t>& MustCells = Terms.Must;
@@ -288,8 +288,8 @@ TBound TLowerBound::Of(const TTables& T, const TBoundState& S, const TBoundAsk& 
                                   ? -1
                                   : std::max(Above - S.Map.VisitCount - SureAll, -1);
     // A parked state can only beat the one standing in for it by way of a
-    // clear cell: on every way that fires none, the smaller set's count is
-    // no higher at each exit entry. Those ways are left out of its bound.
+    // clear cell: on every path that fires none, the smaller set's count is
+    // no higher at each exit entry. Those paths are left out of its bound.
     const int32_t NoMore =
         Ask.ClearsOnly ? Infinite
                        : SteinerCost(T, CellGraph(T), Start, Groups, WeightAll, nullptr, NoMoreCap);
@@ -301,12 +301,12 @@ TBound TLowerBound::Of(const TTables& T, const TBoundState& S, const TBoundAsk& 
     Bound = std::max(Bound, std::min(IfNoMore, IfLeg));
   }
   if (Plans) {
-    // Per plan S of clear cells still to fire: a way that fires exactly
+    // Per plan S of clear cells still to fire: a path that fires exactly
     // those lands on each of them and an exit, and a cell that no clear of
     // S covers keeps its visit to the end once landed on. So the visits of
     // now outside S's areas, and the fewest new cells outside them on a
     // connected set over the start, the clear cells of S, some of the cells
-    // every way lands on and an exit, stand at the exit entry.
+    // every path lands on and an exit, stand at the exit entry.
     int32_t PlanTreeOf[1 << MaxPlanClears] = {};
     // Levels where these trees seldom raise a bound stop paying for them.
     if (Trials.PlanTreeTried >= TBoundTrials::PlanTreeTrial &&
@@ -377,7 +377,7 @@ TBound TLowerBound::Of(const TTables& T, const TBoundState& S, const TBoundAsk& 
   // Either leg can be out of reach (Infinite): the sum stops there rather
   // than overflowing.
   if (PlanAhead != Infinite) {
-    // The hops of the way through the arrangements that fires the clear
+    // The hops of the path through the arrangements that fires the clear
     // cells the bound counts on: it sees heights and effects still to fire.
     Result.Value = Bound;
     Result.Ahead = PlanAhead;

@@ -78,8 +78,8 @@ void TSearch::FindMustFire(const std::vector<std::vector<uint32_t>>& Into,
 
 void TSearch::FindClearPlans(const std::vector<std::vector<uint32_t>>& Into,
                              const std::vector<uint8_t>& EntersExit) {
-  // Count at the exit entry of a way on from an arrangement: the plain cells
-  // still visited then. Cut the way at its clear firings into segments; in
+  // Count at the exit entry of a path on from an arrangement: the plain cells
+  // still visited then. Cut the path at its clear firings into segments; in
   // each, only the last stretch with no other firing (one arrangement of
   // heights and fired cells, where the cheapest walk lands on no cell twice)
   // is counted, and a landing there only on a cell that no clear still to
@@ -126,7 +126,7 @@ void TSearch::FindClearPlans(const std::vector<std::vector<uint32_t>>& Into,
   };
   // The last segment, from the arrangement its clear cell just fired in to
   // the exit, also has a tree (heights ignored, no cell counted twice): over
-  // the cells every way from there lands on and an exit, counting the cells
+  // the cells every path from there lands on and an exit, counting the cells
   // the way counts (ways 0 and 2: the clear's area; way 1: also the cells
   // no fired clear covers). That segment counts at least the more of its
   // first stretch and its tree.

@@ -649,7 +649,7 @@ TSolution TSearch::Run() {
       // Finish the most promising state by the shortest way out now and
       // then.
       // Also by way of each clear cell still to fire, on the first round
-      // and one in ClearFinishEvery after: a way that lets a clear wipe
+      // and one in ClearFinishEvery after: a path that lets a clear wipe
       // what it walked over can be far better than the plain one.
       const bool ByClears = Round % ClearFinishEvery == 0;
       const auto Clears = ByClears ? static_cast<int32_t>(ClearCells.size()) : 0;
