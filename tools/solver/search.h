@@ -89,6 +89,10 @@ class TSearch : private TTables {
   // Expand for an arrangement of a finished phase 1, from its hops (Succ)
   // and the packed visits, with no rules played.
   int ExpandKnown(uint32_t Node, TChild* Children, uint64_t* ChildBits, int32_t Incumbent);
+  // The bound of a state taken from the queue with its quick bound (Rough)
+  // or the small tree's (Large), worked out again with the tree(s) the
+  // trials still allow; Top's own when no tree raises it.
+  TBound Retree(const TEntry& Top, uint32_t Config);
   // SweepDoomed on packed visits of arrangement Config.
   void SweepDoomedBits(uint32_t Config, uint64_t* Bits) const;
   // The kept states, from the end of phase 1 on.

@@ -462,6 +462,46 @@ bool TSearch::OutOfTime() {
   return TimeUp;
 }
 
+TBound TSearch::Retree(const TEntry& Top, uint32_t Config) {
+  // Levels where the tree seldom moves a state back stop paying for it. A
+  // small tree first; the large one only where the small one left cells
+  // out. It seldom does better, but where it does it can decide the answer,
+  // so only a level where it never does in a first trial stops paying for
+  // it. A state the small tree moves back gets the large one when it comes
+  // up again.
+  Load(Config, VisitsOf(Top.Node));
+  const auto Cell = static_cast<int32_t>(KeyOf(Config)[0]);
+  TBound Tree{Top.Bound, Top.Ahead, Top.Large};
+  // Only whether a tree is over Top.Bound matters here (the bound's
+  // Above), except while the large tree is on trial: that counts how often
+  // it beats the small one.
+  TBoundAsk Ask;
+  Ask.WithTree = true;
+  Ask.Above =
+      Trials.UseLargeTree && Trials.LargeTried < TBoundTrials::LargeTreeTrial ? -1 : Top.Bound;
+  if (Top.Rough) {
+    Ask.Terminals = SmallTreeTerminals;
+    Tree = BoundOf(Cell, Config, Ask);
+    Trials.TreeTried++;
+    Trials.TreeHelped += Tree.Value > Top.Bound;
+    if ((Trials.TreeTried == TBoundTrials::TreeFirstTrial && Trials.TreeHelped == 0) ||
+        (Trials.TreeTried == TBoundTrials::TreeTrial && Trials.TreeHelped * 50 < Trials.TreeTried))
+      Trials.UseTree = false;
+  }
+  if (Tree.Value <= Top.Bound && Tree.Cut && Trials.UseLargeTree) {
+    Ask.Terminals = MaxMarkerTerminals;
+    const TBound Large = BoundOf(Cell, Config, Ask);
+    Trials.LargeTried++;
+    Trials.LargeHelped += Large.Value > Tree.Value;
+    if (Trials.LargeTried == TBoundTrials::LargeTreeTrial && Trials.LargeHelped == 0)
+      Trials.UseLargeTree = false;
+    Tree.Value = std::max(Tree.Value, Large.Value);
+    Tree.Ahead = Large.Ahead;
+    Tree.Cut = false;
+  }
+  return Tree;
+}
+
 TSolution TSearch::Run() {
   TSolution Result;
   if (Options.Seconds > 0) {
@@ -577,51 +617,11 @@ TSolution TSearch::Run() {
     }
     if ((Top.Rough && Trials.UseTree) || (Top.Large && Trials.UseLargeTree)) {
       // The quick bound got this state here; the tree may show that it
-      // belongs further back. Levels where it seldom does stop paying for it.
-      // A small tree first; the large one only where the small one left
-      // cells out. It seldom does better, but where it does it can decide
-      // the answer, so only a level where it never does in a first trial
-      // stops paying for it. A state the small tree moves back gets the
-      // large one when it comes up again.
-      Load(Node.Config, VisitsOf(Top.Node));
-      const auto Cell = static_cast<int32_t>(KeyOf(Node.Config)[0]);
-      int32_t Bound = Top.Bound;
-      int32_t Ahead = Top.Ahead;
-      bool Cut = Top.Large;
-      // Only whether a tree is over Top.Bound matters here (the bound's
-      // Above), except while the large tree is on trial: that counts how
-      // often it beats the small one.
-      TBoundAsk Ask;
-      Ask.WithTree = true;
-      Ask.Above = Trials.UseLargeTree && Trials.LargeTried < TBoundTrials::LargeTreeTrial
-                      ? -1
-                      : Top.Bound;
-      if (Top.Rough) {
-        Ask.Terminals = SmallTreeTerminals;
-        const TBound Small = BoundOf(Cell, Node.Config, Ask);
-        Bound = Small.Value;
-        Ahead = Small.Ahead;
-        Cut = Small.Cut;
-        Trials.TreeTried++;
-        Trials.TreeHelped += Bound > Top.Bound;
-        if ((Trials.TreeTried == TBoundTrials::TreeFirstTrial && Trials.TreeHelped == 0) ||
-            (Trials.TreeTried == TBoundTrials::TreeTrial && Trials.TreeHelped * 50 < Trials.TreeTried))
-          Trials.UseTree = false;
-      }
-      if (Bound <= Top.Bound && Cut && Trials.UseLargeTree) {
-        Ask.Terminals = MaxMarkerTerminals;
-        const TBound Large = BoundOf(Cell, Node.Config, Ask);
-        Trials.LargeTried++;
-        Trials.LargeHelped += Large.Value > Bound;
-        if (Trials.LargeTried == TBoundTrials::LargeTreeTrial && Trials.LargeHelped == 0)
-          Trials.UseLargeTree = false;
-        Bound = std::max(Bound, Large.Value);
-        Ahead = Large.Ahead;
-        Cut = false;
-      }
-      if (Bound > Top.Bound) {
-        if (Bound < Incumbent && Bound != Infinite)
-          Queue.Push(TEntry{Bound, Ahead, Top.Depth, Top.Node, false, false, Cut});
+      // belongs further back.
+      const TBound Tree = Retree(Top, Node.Config);
+      if (Tree.Value > Top.Bound) {
+        if (Tree.Value < Incumbent && Tree.Value != Infinite)
+          Queue.Push(TEntry{Tree.Value, Tree.Ahead, Top.Depth, Top.Node, false, false, Tree.Cut});
         continue;
       }
     }
