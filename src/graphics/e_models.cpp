@@ -217,18 +217,17 @@ float Chord(const std::vector<TEdgeLine>& Lines, const TVector& P, float DX, flo
 
 }  // namespace
 
-void HiddenFaces(const TModelData& Model, int Sector, std::vector<bool>& Hidden) {
+void HiddenFaces(const TModelData& Model, std::vector<bool>& Hidden) {
   const int Faces = Model.FaceCount;
   Hidden.assign(static_cast<size_t>(Faces), false);
   if (Faces == 0) return;
-  // The sector's directions, sampled finely enough that the margins below
-  // cover what lies between two samples.
+  // The directions of the compass, sampled finely enough that the margins
+  // below cover what lies between two samples.
   constexpr float Turn = 6.2831853f, HalfPi = 1.5707963f;
-  const float Half = Turn / (2 * EyeSectors) + SectorOverlap, Centre = Sector * Turn / EyeSectors;
   constexpr int Steps = 480;
   std::vector<float> Cos(Steps + 1), Sin(Steps + 1);
   for (int k = 0; k <= Steps; k++) {
-    const float A = Centre - Half + 2 * Half * static_cast<float>(k) / Steps;
+    const float A = Turn * static_cast<float>(k) / Steps;
     Cos[static_cast<size_t>(k)] = std::cos(A), Sin[static_cast<size_t>(k)] = std::sin(A);
   }
   const float Lowest = std::atan(SeenSlope);
@@ -243,7 +242,7 @@ void HiddenFaces(const TModelData& Model, int Sector, std::vector<bool>& Hidden)
       Low[i] = std::min(Low[i], FaceCorner(Model, f, c).Z);
       High[i] = std::max(High[i], FaceCorner(Model, f, c).Z);
     }
-    // The most the face turns toward an eye of the sector: N . e over the
+    // The most the face turns toward an eye: N . e over the
     // elevations from Lowest to straight above, at each direction.
     const TVector& N = Normal[i];
     float Most = -2;
@@ -293,23 +292,15 @@ void HiddenFaces(const TModelData& Model, int Sector, std::vector<bool>& Hidden)
 
 uint32_t SeenList(const TCutLists& F, int32_t Cut, const TVector& Eye, float W) {
   const float Across = std::sqrt(Eye.X * Eye.X + Eye.Y * Eye.Y);
-  float Slope = 1e30f, Spread = 0;
+  float Slope = 1e30f;
   if (W != 0) {
     // Every corner lies within Reach of the axis and no higher than Top.
     if (Across <= 2 * F.Reach) return F.Whole[Cut];
     Slope = (Eye.Z - F.Top * W) / (Across + F.Reach);
-    Spread = std::asin(F.Reach / Across);
   } else if (Across > 0) {
     Slope = Eye.Z / Across;
   }
-  if (!(Slope >= SeenSlope)) return F.Whole[Cut];
-  if (Across == 0) return F.Seen[Cut][0];  // straight above: in every sector
-  constexpr float Eighth = 6.2831853f / EyeSectors;
-  const float Az = std::atan2(Eye.Y, Eye.X);
-  const long Nearest = std::lround(Az / Eighth);
-  if (std::fabs(Az - static_cast<float>(Nearest) * Eighth) + Spread > Eighth / 2 + SectorOverlap)
-    return F.Whole[Cut];
-  return F.Seen[Cut][((Nearest % EyeSectors) + EyeSectors) % EyeSectors];
+  return Slope >= SeenSlope ? F.Seen[Cut] : F.Whole[Cut];
 }
 
 void LoadCutLists(const std::string& FileName, float LevelHeight, int32_t Levels, TCutLists& Out) {
@@ -387,7 +378,7 @@ void LoadCutLists(const std::string& FileName, float LevelHeight, int32_t Levels
     }
     Out.First[i][FacingGroups] = static_cast<int32_t>(Out.Planes.size());
   }
-  // The glow lists by the eye's sector. A face is hidden by faces before it
+  // The glow lists. A face is hidden by faces before it
   // in the file: that holds within a cut when the cut is the file's first
   // faces, which every cut of a model whose faces run from the top down is.
   for (int f = 0; f < Faces; f++)
@@ -396,9 +387,8 @@ void LoadCutLists(const std::string& FileName, float LevelHeight, int32_t Levels
       Out.Reach = std::max(Out.Reach, std::sqrt(P.X * P.X + P.Y * P.Y));
       Out.Top = f == 0 && c == 0 ? P.Z : std::max(Out.Top, P.Z);
     }
-  // Sectors that leave out the same faces of a cut share its list.
-  std::vector<std::vector<bool>> Hidden(EyeSectors);
-  for (int s = 0; s < EyeSectors; s++) HiddenFaces(*Model, s, Hidden[static_cast<size_t>(s)]);
+  std::vector<bool> Hidden;
+  HiddenFaces(*Model, Hidden);
   for (int i = 0; i < Out.Cuts; i++) {
     const int Whole = CutLevel[static_cast<size_t>(i)];
     auto InCut = [&, i, Whole](int f) {
@@ -410,21 +400,10 @@ void LoadCutLists(const std::string& FileName, float LevelHeight, int32_t Levels
       if (InCut(f) && f != Count) First = false;
       Count += InCut(f);
     }
-    std::vector<std::pair<std::vector<bool>, uint32_t>> Made;
-    for (int s = 0; s < EyeSectors; s++) {
-      std::vector<bool> Left(static_cast<size_t>(Count), false);
-      bool Leaves = false;
-      for (int f = 0; f < Count && First; f++)
-        Leaves = (Left[static_cast<size_t>(f)] = Hidden[static_cast<size_t>(s)][static_cast<size_t>(f)]) || Leaves;
-      uint32_t& List = Out.Seen[i][s];
-      List = Out.Whole[i];
-      if (!Leaves) continue;
-      for (const auto& [Set, Shared] : Made)
-        if (Set == Left) List = Shared;
-      if (List != Out.Whole[i]) continue;
-      List = CompileFaces(*Model, Count, [&](int f) { return !Left[static_cast<size_t>(f)]; });
-      Made.emplace_back(std::move(Left), List);
-    }
+    bool Leaves = false;
+    for (int f = 0; f < Count && First; f++) Leaves = Leaves || Hidden[static_cast<size_t>(f)];
+    Out.Seen[i] = Leaves ? CompileFaces(*Model, Count, [&](int f) { return !Hidden[static_cast<size_t>(f)]; })
+                         : Out.Whole[i];
   }
 }
 

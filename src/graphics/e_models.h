@@ -84,17 +84,10 @@ inline constexpr int FacingGroups = 10;
 inline constexpr int MaxCuts = 16;
 // The glow shell writes depth and is drawn whole, in the file's order, after
 // the body. A face of it still cannot show when something drawn before it
-// is nearer the eye at every pixel it covers; for an eye in one of
-// EyeSectors sectors of the compass around the model's axis (sector s
-// centred on s / EyeSectors of a turn from +X toward +Y, widened by
-// SectorOverlap radians on each side) and at least
-// SeenSlope above the model (rise over run), Seen[i][s] draws the cut's
-// faces in the file's order without those (see LoadCutLists).
-// One sector, the whole compass: narrower sectors leave out a few more faces
-// (about 1% of a field's triangles with sixteen) for five times the lists'
-// memory.
-inline constexpr int EyeSectors = 1;
-inline constexpr float SectorOverlap = 0.09f;  // about 5 degrees
+// is nearer the eye at every pixel it covers; for an eye from any direction
+// of the compass at least SeenSlope above the model (rise over run), Seen[i]
+// draws the cut's faces in the file's order without those (see
+// LoadCutLists).
 inline constexpr float SeenSlope = 0.7f;
 struct TFacePlane {
   float NX, NY, NZ, D;  // unit outward normal N and N . corner
@@ -104,7 +97,7 @@ struct TCutLists {
   float Depth[MaxCuts] = {};
   int32_t LevelCut[CellLevels] = {};  // the cut that ends with k + 1 whole levels
   uint32_t Whole[MaxCuts] = {};
-  uint32_t Seen[MaxCuts][EyeSectors] = {};  // Whole[i] itself where nothing is left out
+  uint32_t Seen[MaxCuts] = {};  // Whole[i] itself where nothing is left out
   float Reach = 0;  // the farthest corner from the model's axis (Z)
   float Top = 0;    // the highest corner's Z
   uint32_t Lists[MaxCuts][FacingGroups] = {};
@@ -116,8 +109,8 @@ struct TCutLists {
 // units (1: the mesh in one cut); leaves Out empty when the file is missing
 // or rejected, or its faces begin at more depths than the cuts can hold.
 void LoadCutLists(const std::string& FileName, float LevelHeight, int32_t Levels, TCutLists& Out);
-// The faces left out of the Seen lists, for one sector: a face is hidden
-// when, for every eye the sector holds,
+// The faces left out of the Seen lists: a face is hidden when, for every eye
+// at least SeenSlope above the model, from any direction,
 //  - the eye's ray to each of its corners rises through the cap before it
 //    leaves the cap's outline: the cap is the run of upward faces that
 //    begins the file and covers the model from above (the lid), and the
@@ -128,10 +121,10 @@ void LoadCutLists(const std::string& FileName, float LevelHeight, int32_t Levels
 //    turned toward the eye, higher up and so earlier in the file.
 // Either way a face drawn before it is nearer the eye at each of its pixels.
 // Hidden[f] is set for each hidden face f of the model.
-void HiddenFaces(const TModelData& Model, int Sector, std::vector<bool>& Hidden);
+void HiddenFaces(const TModelData& Model, std::vector<bool>& Hidden);
 // The glow list of the cut for the eye (model space, as for CallFacing):
-// Seen[Cut][s] when every corner of the model sees the eye within sector s
-// and at least SeenSlope above it, else Whole[Cut].
+// Seen[Cut] when every corner of the model sees the eye at least SeenSlope
+// above it, else Whole[Cut].
 uint32_t SeenList(const TCutLists& F, int32_t Cut, const TVector& Eye, float W);
 // The cut that holds every face beginning less than Below model units under
 // the top, and no face below Levels whole levels (Levels >= 1).

@@ -353,9 +353,9 @@ bool BehindEarlierFaces(const TModelData& M, int F, const TVector& ToEye) {
 
 }  // namespace
 
-// The glow leaves out, for an eye in one sector, faces that a face before
-// them in the file hides: from eyes all across the sector (its overlap
-// included) and from its lowest slope to nearly straight above, every point
+// The glow leaves out faces that a face before them in the file hides: from
+// eyes all around the compass and from the lowest slope to nearly straight
+// above, every point
 // of each such face lies behind an earlier face, in the real cell model.
 // The grooves under every level are among them; the lid, with nothing
 // before it, never is.
@@ -389,7 +389,7 @@ TEST(HiddenFacesWork, IsBoundedForAnyModelTheLoaderTakes) {
       {
         ::alarm(1);
         std::vector<bool> Hidden;
-        HiddenFaces(*Model, 0, Hidden);
+        HiddenFaces(*Model, Hidden);
         bool LidShown = true;
         bool UnderHidden = true;
         for (int f = 0; f < Ring; f++) LidShown = LidShown && !Hidden[static_cast<size_t>(f)];
@@ -404,41 +404,32 @@ TEST_F(ViewSavings, GlowLeavesOutOnlyFacesBehindEarlierOnes) {
   ASSERT_EQ(ReadModelFile("models/cell.vfm", *Model), mfLoaded);
   ASSERT_FALSE(BehindEarlierFaces(*Model, 0, MakeVector(0, 0, 1)));
   std::vector<bool> Hidden;
-  for (int s = 0; s < EyeSectors; s++) {
-    HiddenFaces(*Model, s, Hidden);
-    ASSERT_EQ(Hidden.size(), Model->FaceCount);
-    EXPECT_FALSE(Hidden[0]) << s;
-    int Count = 0;
-    for (int f = 0; f < Model->FaceCount; f++) {
-      if (!Hidden[static_cast<size_t>(f)]) continue;
-      Count++;
-      const float Centre = 6.2831853f * s / EyeSectors;
-      const float Half = 3.14159265f / EyeSectors + SectorOverlap;
-      for (float Along : {-1.0f, -0.6f, -0.2f, 0.0f, 0.3f, 0.7f, 1.0f})
-        for (float Slope : {SeenSlope, 1.0f, 2.0f, 8.0f}) {
-          const float A = Centre + Along * Half;
-          const float Length = std::sqrt(1 + Slope * Slope);
-          const TVector ToEye = MakeVector(std::cos(A) / Length, std::sin(A) / Length, Slope / Length);
-          EXPECT_TRUE(BehindEarlierFaces(*Model, f, ToEye))
-              << "face " << f << " sector " << s << " at " << Along << ", slope " << Slope;
-        }
-    }
-    EXPECT_GE(Count, 8 * CellLevels) << s;  // at least the grooves' far halves
+  HiddenFaces(*Model, Hidden);
+  ASSERT_EQ(Hidden.size(), Model->FaceCount);
+  EXPECT_FALSE(Hidden[0]);
+  int Count = 0;
+  for (int f = 0; f < Model->FaceCount; f++) {
+    if (!Hidden[static_cast<size_t>(f)]) continue;
+    Count++;
+    for (int a = 0; a < 16; a++)
+      for (float Slope : {SeenSlope, 1.0f, 2.0f, 8.0f}) {
+        const float A = 6.2831853f * static_cast<float>(a) / 16 + 0.1f;
+        const float Length = std::sqrt(1 + Slope * Slope);
+        const TVector ToEye = MakeVector(std::cos(A) / Length, std::sin(A) / Length, Slope / Length);
+        EXPECT_TRUE(BehindEarlierFaces(*Model, f, ToEye))
+            << "face " << f << " at " << A << " rad, slope " << Slope;
+      }
   }
+  EXPECT_GE(Count, 8 * CellLevels);  // at least the grooves' far halves
 }
 
-// The sector's list is taken only for an eye that every corner of the model
-// sees within the sector and high enough above it; otherwise the whole cut.
-TEST_F(ViewSavings, GlowTakesTheSectorListOnlyForAnEyeItHolds) {
+// The glow's list without the hidden faces is taken only for an eye that
+// every corner of the model sees high enough above it; otherwise the whole
+// cut, from any direction of the compass.
+TEST_F(ViewSavings, GlowTakesTheSeenListOnlyForAnEyeItHolds) {
   ASSERT_GT(CellCuts.Cuts, 0);
   const int32_t Cut = CellCuts.LevelCut[1];
-  // The sector whose middle line is nearest the eye's direction.
-  auto Nearest = [](const TVector& Eye) {
-    const float Width = 6.2831853f / EyeSectors;
-    const long S = std::lround(std::atan2(Eye.Y, Eye.X) / Width);
-    return static_cast<int>(((S % EyeSectors) + EyeSectors) % EyeSectors);
-  };
-  ASSERT_NE(CellCuts.Seen[Cut][Nearest(MakeVector(-1, -1, 0))], CellCuts.Whole[Cut]);
+  ASSERT_NE(CellCuts.Seen[Cut], CellCuts.Whole[Cut]);
   const struct {
     TVector Eye;
     float W;
@@ -453,12 +444,14 @@ TEST_F(ViewSavings, GlowTakesTheSectorListOnlyForAnEyeItHolds) {
       {{100, 21, 90}, 1, true},
       {{100, 21, 90}, 0, true},
       {{100, 21, 60}, 0, false},
+      {{-100, 1, 90}, 1, true},        // along -X, where the compass wraps
+      {{-100, -1, 90}, 1, true},
+      {{-100, -1, 60}, 1, false},
+      {{0, 0, 1}, 0, true},            // straight down
   };
   for (const auto& C : Cases) {
-    const uint32_t Expected = C.Holds ? CellCuts.Seen[Cut][Nearest(C.Eye)] : CellCuts.Whole[Cut];
+    const uint32_t Expected = C.Holds ? CellCuts.Seen[Cut] : CellCuts.Whole[Cut];
     EXPECT_EQ(SeenList(CellCuts, Cut, C.Eye, C.W), Expected)
         << C.Eye.X << "," << C.Eye.Y << "," << C.Eye.Z << " w " << C.W;
   }
-  // Straight down lies in every sector.
-  EXPECT_EQ(SeenList(CellCuts, Cut, MakeVector(0, 0, 1), 0), CellCuts.Seen[Cut][0]);
 }
