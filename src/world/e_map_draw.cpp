@@ -93,6 +93,29 @@ TEye ModelEye() {
 // camera's alone), or null.
 const TEye* WorldEye = nullptr;
 
+// The glow shell of a floor cell shows only its faces turned toward the eye:
+// its far side is culled. It is closed above and at its sides, so its far
+// side lies under the near side everywhere; drawn first it added its light
+// a second time where it showed through, along the chamfered corners seen
+// edge-on. A wall's shell is open at the top, between its spikes, and shows
+// its far side there; the markers and the exit's gate add their far sides'
+// light too: they are drawn whole.
+//
+// Culling follows GL_CULL_FACE: off outside the cells' drawing. While
+// TMap::Draw draws the game's frame it is switched only when a cell needs it
+// otherwise than the one before (the software renderer copies its whole
+// state for each change), so the solid body of a floor cell is culled too,
+// which leaves its picture as it was: its far side is behind its near side.
+bool Culling = false;
+void SetCulling(bool On) {
+  if (On == Culling) return;
+  Culling = On;
+  if (On)
+    glEnable(GL_CULL_FACE);
+  else
+    glDisable(GL_CULL_FACE);
+}
+
 // The eye in the model space of a cell's body or glow: their placement in
 // DrawCell, undone.
 TEye CellEye(const TCell& C, bool Glow) {
@@ -137,6 +160,7 @@ void DrawCell(const TCell& C, bool Glow, int32_t Depth, float Below) {
     TopBelow -= 0.2f * Height;
   }
   const bool Wall = C.Kind == ckWall;
+  SetCulling(!Wall && (Glow || WorldEye));
   if (PlainDrawing) {
     SetBrightColor(CellColor(C), Brightness);
     if (Wall)
@@ -187,6 +211,7 @@ void DrawCell(const TCell& C, bool Glow, int32_t Depth, float Below) {
       glColor4f(Color.R * Brightness, Color.G * Brightness, Color.B * Brightness, 0);
   };
   if (PlainDrawing) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+  if (Marker || C.Kind == ckExit) SetCulling(false);
   if (Marker) {
     if (C.Triggered) glTranslatef(0, 0, -0.45f);  // a used marker sinks into its cell
     glScalef(0.9f, 0.9f, 0.63f);
@@ -199,6 +224,7 @@ void DrawCell(const TCell& C, bool Glow, int32_t Depth, float Below) {
     glCallList(ExitList);
   }
   if (PlainDrawing) glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  if (!WorldEye) SetCulling(false);
   UndoTextureTranslation();
   glPopMatrix();
 }
@@ -292,6 +318,7 @@ void TMap::Draw() const {
       if (++Sent % FlushEvery == 0) glFlush();
     }
   WorldEye = nullptr;
+  SetCulling(false);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthFunc(GL_LESS);
 }

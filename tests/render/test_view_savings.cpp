@@ -209,19 +209,46 @@ TEST_F(ViewSavings, DepthListsCutTheCellModelAtItsLevels) {
   EXPECT_EQ(Before, CapturePolygons([&] { glCallList(CellList); }).size());
 }
 
-// The solid body culls its back faces; the additive glow shell, whose far
-// side shows through, does not; the plain drawing culls nothing.
-TEST_F(ViewSavings, OnlyTheSolidPassCullsBackFaces) {
+// The solid body culls its back faces and the plain drawing's does not. A
+// floor cell's glow shell shows only its near side, in both drawings; a
+// wall's, open between its spikes, shows its far side too. Culling is off
+// again afterwards.
+TEST_F(ViewSavings, SolidPassCullsAndOnlyTheFloorGlowLosesItsFarSide) {
   Load(3, 3);
+  Map->Cells[1][2].Kind = ckWall;  // beside the middle cell
   GameView(MakeVector(1, 1, 0.5f));
+  // Twice the signed area in the window: positive when counter-clockwise.
+  auto Turned = [](const TFeedbackPolygon& P) {
+    float A = 0;
+    for (size_t i = 0; i < P.Vertices.size(); i++) {
+      const TFeedbackVertex& U = P.Vertices[i];
+      const TFeedbackVertex& V = P.Vertices[(i + 1) % P.Vertices.size()];
+      A += U.X * V.Y - V.X * U.Y;
+    }
+    return A;
+  };
+  auto Away = [&](const std::vector<TFeedbackPolygon>& Ps) {
+    size_t N = 0;
+    for (const auto& P : Ps) N += Turned(P) < 0;
+    return N;
+  };
   const TCell& C = Map->Cell(1, 1);
-  const size_t Solid = CapturePolygons([&] { C.Draw(false); }).size();
-  const size_t Glow = CapturePolygons([&] { C.Draw(true); }).size();
+  const TCell& W = Map->Cell(1, 2);
+  ASSERT_EQ(W.Kind, ckWall);
+  const auto Solid = CapturePolygons([&] { C.Draw(false); });
+  const auto Glow = CapturePolygons([&] { C.Draw(true); });
+  const auto WallGlow = CapturePolygons([&] { W.Draw(true); });
   PlainDrawing = true;
-  const size_t PlainSolid = CapturePolygons([&] { C.Draw(false); }).size();
-  const size_t PlainGlow = CapturePolygons([&] { C.Draw(true); }).size();
-  EXPECT_LT(Solid, PlainSolid * 3 / 4);
-  EXPECT_EQ(Glow, PlainGlow);
+  const auto PlainSolid = CapturePolygons([&] { C.Draw(false); });
+  const auto PlainGlow = CapturePolygons([&] { C.Draw(true); });
+  const auto PlainWallGlow = CapturePolygons([&] { W.Draw(true); });
+  EXPECT_LT(Solid.size(), PlainSolid.size() * 3 / 4);
+  EXPECT_GT(Away(PlainSolid), 0u);
+  EXPECT_EQ(Away(Glow), 0u);
+  EXPECT_EQ(Glow.size(), PlainGlow.size());
+  EXPECT_LT(Glow.size(), PlainSolid.size() * 3 / 4);  // the same mesh, its far side left out
+  EXPECT_GT(Away(WallGlow), 0u);
+  EXPECT_EQ(WallGlow.size(), PlainWallGlow.size());
   EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
 }
 
