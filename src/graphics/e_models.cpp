@@ -339,35 +339,30 @@ void LoadCutLists(const std::string& FileName, float LevelHeight, int32_t Levels
     // As in LoadModelDepths: a face on a level's lower edge belongs to it.
     Level[f] = std::min(Levels - 1, static_cast<int>(std::floor(Top[f] / LevelHeight + 1e-3f)));
   }
-  // The cuts: each depth where a face of the first level begins, then the
-  // end of each further level.
-  std::vector<float> Depths;
-  for (int f = 0; f < Faces; f++)
-    if (Level[f] == 0) Depths.push_back(Top[f]);
+  // The cuts: each depth where a face begins. A cut holds the faces that
+  // begin no deeper than its depth; a face's level only says which cuts end
+  // whole levels.
+  std::vector<float> Depths(Top);
   std::sort(Depths.begin(), Depths.end());
   Depths.erase(std::unique(Depths.begin(), Depths.end()), Depths.end());
   if (Depths.empty()) Depths.push_back(0);
-  const int Fine = static_cast<int>(Depths.size());
-  std::vector<int> CutLevel(Depths.size(), 0);  // the whole levels below the fine cuts
-  for (int k = 1; k < Levels; k++) {
-    // A level's cut is needed as soon as its first face can show.
-    float Shallowest = 1e30f;
-    for (int f = 0; f < Faces; f++)
-      if (Level[f] == k) Shallowest = std::min(Shallowest, Top[f]);
-    Depths.push_back(Shallowest < 1e30f ? Shallowest : Depths.back());
-    CutLevel.push_back(k);
-  }
   if (Depths.size() > static_cast<size_t>(MaxCuts)) return;
   Out.Cuts = static_cast<int32_t>(Depths.size());
-  for (int k = 0; k < CellLevels; k++) Out.LevelCut[k] = Fine - 1 + std::min(k, Levels - 1);
+  // The level the faces of each cut's depth begin in.
+  std::vector<int> DepthLevel(Depths.size(), 0);
+  for (int f = 0; f < Faces; f++) {
+    const size_t i = static_cast<size_t>(
+        std::lower_bound(Depths.begin(), Depths.end(), Top[static_cast<size_t>(f)]) - Depths.begin());
+    DepthLevel[i] = Level[static_cast<size_t>(f)];
+  }
+  for (int k = 0; k < CellLevels; k++) {
+    int32_t Last = 0;
+    while (Last + 1 < Out.Cuts && DepthLevel[static_cast<size_t>(Last) + 1] <= std::min(k, Levels - 1)) Last++;
+    Out.LevelCut[k] = Last;
+  }
   for (int i = 0; i < Out.Cuts; i++) {
     Out.Depth[i] = Depths[static_cast<size_t>(i)];
-    const int Whole = CutLevel[static_cast<size_t>(i)];
-    // Level cuts take every face of their levels; fine cuts those of the
-    // first level that begin no deeper than their depth.
-    auto InCut = [&, i, Whole](int f) {
-      return Whole > 0 ? Level[f] <= Whole : Level[f] == 0 && Top[f] <= Depths[static_cast<size_t>(i)];
-    };
+    auto InCut = [&, i](int f) { return Top[static_cast<size_t>(f)] <= Depths[static_cast<size_t>(i)]; };
     Out.Whole[i] = CompileFaces(*Model, Faces, InCut);
     for (int g = 0; g < FacingGroups; g++) {
       auto Keep = [&, g](int f) { return Group[f] == g && InCut(f); };
@@ -390,10 +385,7 @@ void LoadCutLists(const std::string& FileName, float LevelHeight, int32_t Levels
   std::vector<bool> Hidden;
   HiddenFaces(*Model, Hidden);
   for (int i = 0; i < Out.Cuts; i++) {
-    const int Whole = CutLevel[static_cast<size_t>(i)];
-    auto InCut = [&, i, Whole](int f) {
-      return Whole > 0 ? Level[f] <= Whole : Level[f] == 0 && Top[f] <= Depths[static_cast<size_t>(i)];
-    };
+    auto InCut = [&, i](int f) { return Top[static_cast<size_t>(f)] <= Depths[static_cast<size_t>(i)]; };
     int Count = 0;
     bool First = true;
     for (int f = 0; f < Faces; f++) {

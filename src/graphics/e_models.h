@@ -69,19 +69,20 @@ void LoadModelDepths(const std::string& FileName, float LevelHeight,
                      uint32_t (&Lists)[CellLevels]);
 
 // A mesh cut at the depths where its faces begin, for drawing a body only as
-// far down as it can be seen. Within the first level every depth where a
-// face begins (its highest corner, Depth[i] model units below the top, Z = 0)
-// ends a cut of its own, which holds the faces that begin no deeper; below
-// it the cuts add whole levels, as in the depth lists, and Depth[i] is where
-// the level's first face begins. Whole[i] draws the cut's faces in
-// the file's order. For a body drawn opaque the cut is also split by the way
+// far down as it can be seen. Every depth where a face begins (its highest
+// corner, Depth[i] model units below the top, Z = 0) ends a cut of its own,
+// which holds the faces that begin no deeper: at each level the band, its
+// groove and its ledge begin at depths of their own, so a side seen down to
+// a level's band leaves out the groove under it. LevelCut[k] is the cut
+// that ends with k + 1 whole levels, the faces of the depth list k. Whole[i]
+// draws the cut's faces in the file's order. For a body drawn opaque the cut is also split by the way
 // its faces look, so that the faces turned away from the eye can be left out
 // before the renderer lights their corners (back-face culling would throw
 // them away only afterwards): group 0 the faces that look steeply up, group
 // 1 those that look steeply down, groups 2 to 9 the others by the eighth of
 // the compass they face.
 inline constexpr int FacingGroups = 10;
-inline constexpr int MaxCuts = 16;
+inline constexpr int MaxCuts = 32;
 // The glow shell writes depth and is drawn whole, in the file's order, after
 // the body. A face of it still cannot show when something drawn before it
 // is nearer the eye at every pixel it covers; for an eye from any direction
@@ -106,7 +107,7 @@ struct TCutLists {
   int32_t First[MaxCuts][FacingGroups + 1] = {};
 };
 // Reads a model file into Out with Levels whole levels of LevelHeight model
-// units (1: the mesh in one cut); leaves Out empty when the file is missing
+// units (1: LevelCut[0] holds the whole mesh); leaves Out empty when the file is missing
 // or rejected, or its faces begin at more depths than the cuts can hold.
 void LoadCutLists(const std::string& FileName, float LevelHeight, int32_t Levels, TCutLists& Out);
 // The faces left out of the Seen lists: a face is hidden when, for every eye

@@ -300,9 +300,9 @@ TEST_F(ViewSavings, FacingListsKeepEveryFaceThatCullingKeeps) {
       }
 }
 
-// Within the first level the body is cut where its faces begin: the cut
-// chosen for a depth holds every face that begins above it and none that
-// begins below it; deeper, whole levels, and never more than the ground's.
+// At every level the body is cut where its faces begin: the cut chosen for
+// a depth holds every face that begins above it and none that begins below
+// it, and never more than the ground's levels.
 // In a side view window Y is model Z, as in the depth lists' test.
 TEST_F(ViewSavings, CutsHoldTheFacesThatBeginAboveTheirDepth) {
   ASSERT_GT(CellCuts.Cuts, 0);
@@ -320,7 +320,7 @@ TEST_F(ViewSavings, CutsHoldTheFacesThatBeginAboveTheirDepth) {
     float Deepest;   // no face of the cut begins deeper
   } Cases[] = {
       {0.1f, 8, 0.1f},          {0.3f, 8, 0.3f},         {0.7f, 8, 0.7f},
-      {0.97f, 8, 0.97f},        {L + 0.3f, 8, 2 * L},    {3.5f * L, 8, 4 * L},
+      {0.97f, 8, 0.97f},        {L + 0.3f, 8, L + 0.3f}, {3.5f * L, 8, 3.5f * L},
       {3.5f * L, 2, 2 * L},     {20, 8, 8 * L},          {0.7f, 1, 0.7f},
   };
   for (const auto& C : Cases) {
