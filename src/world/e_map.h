@@ -64,7 +64,9 @@ class TCell {
   // GroundDepth). The solid body is opaque: unless PlainDrawing is set, it
   // sends only the faces that can face the eye, and both passes blend with
   // (1, 1 - source alpha), the body at alpha 1 and the glow at alpha 0 (the
-  // plain drawing culls nothing and blends each pass with its own function).
+  // plain drawing sends every face of the body and blends each pass with its
+  // own function). In both drawings a floor cell's glow shows only its
+  // faces turned toward the eye; a wall's glow shows all of them.
   void Draw(bool Glow, int32_t Depth = 0) const;
   // The levels of side from the drawn top down to the ground (1 to the
   // model's 8): one band for each level the cell stands high.

@@ -129,9 +129,11 @@ TEST_F(ViewSavings, CellsCalledOutsideTheViewDrawNothing) {
   // The whole map skips those cells: fewer polygons than the plain drawing,
   // which sends every cell.
   const size_t Saved = CapturePolygons([&] { Map->Draw(); }).size();
+  EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));  // culling is the cells' own
   PlainDrawing = true;
   const size_t Plain = CapturePolygons([&] { Map->Draw(); }).size();
   EXPECT_LT(Saved, Plain);
+  EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
 }
 
 TEST_F(ViewSavings, BoxTestAgainstTheGameCamera) {
