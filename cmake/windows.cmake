@@ -90,8 +90,24 @@ function(quendal_windows_programs)
     # are built for it.
     target_compile_definitions(quendal_test_files PUBLIC QUENDAL_TEST_FOR_WINDOWS=1)
     add_custom_target(quendal_windows_unit_tests DEPENDS ${unit})
-    string(REPLACE ";" "\n" unit "${unit}")
-    file(WRITE ${CMAKE_BINARY_DIR}/windows/unit_tests.txt "${unit}\n")
+    # One line a test: its name and, where it has cases of a heavy label
+    # (the exhaustive searches, the checks over every shipped level), a
+    # filter that leaves those out. They are the same searches the plain
+    # build runs; on Windows the solver is held to the Linux one over every
+    # shipped level by the Windows solve check, and the fast solver cases
+    # still run here.
+    set(lines "")
+    foreach(test ${unit})
+      get_directory_property(heavy DIRECTORY ${CMAKE_SOURCE_DIR}/tests
+                             DEFINITION QUENDAL_HEAVY_${test})
+      if(heavy)
+        list(GET heavy 1 heavy_filter)
+        string(APPEND lines "${test} -${heavy_filter}\n")
+      else()
+        string(APPEND lines "${test}\n")
+      endif()
+    endforeach()
+    file(WRITE ${CMAKE_BINARY_DIR}/windows/unit_tests.txt "${lines}")
   endif()
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL quendal_windows_programs)

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The unit tests cross-built for Windows (scripts/windows.sh tests), run
-# under Wine one executable at a time, each with all its tests: every one
-# must pass. Usage: unit_tests.sh WINDOWS_BUILD_DIR (build-windows/game).
+# under Wine one executable at a time, each with all its tests but the
+# exhaustive and level-wide ones the plain build runs (the list's filters,
+# cmake/windows.cmake): every one must pass.
+# Usage: unit_tests.sh WINDOWS_BUILD_DIR (build-windows/game).
 set -euo pipefail
 game=$(cd "${1:?usage: unit_tests.sh WINDOWS_BUILD_DIR}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
@@ -30,13 +32,15 @@ export TMP="$work/tmp" TEMP="$work/tmp"
 mkdir -p "$TMP"
 failed=()
 total=0
-while read -r test; do
+# Each line: a test's name, and the filter of its cases to run, if any.
+while read -r test filter; do
   [ -n "$test" ] || continue
   exe="$game/tests/$test.exe"
   [ -f "$exe" ] || { failed+=("$test (not built)"); continue; }
   shown=""
   [[ "$windowed" == *" $test "* ]] && shown=$display
   if (cd "$game/tests" && DISPLAY=$shown "$wine" "$exe" --gtest_brief=1 \
+        ${filter:+"--gtest_filter=$filter"} \
         >"$work/$test.log" 2>&1); then
     passed=$(grep -o '\[  PASSED  \] [0-9]*' "$work/$test.log" | grep -o '[0-9]*$' || echo 0)
     total=$((total + passed))
