@@ -217,7 +217,8 @@ float Chord(const std::vector<TEdgeLine>& Lines, const TVector& P, float DX, flo
 
 }  // namespace
 
-void HiddenFaces(const TModelData& Model, std::vector<bool>& Hidden) {
+void HiddenFaces(const TModelData& Model, std::vector<bool>& Hidden, uint64_t* Work) {
+  uint64_t Checks = 0;
   const int Faces = Model.FaceCount;
   Hidden.assign(static_cast<size_t>(Faces), false);
   if (Faces == 0) return;
@@ -260,10 +261,11 @@ void HiddenFaces(const TModelData& Model, std::vector<bool>& Hidden) {
   for (int f = 0; f < Faces; f++) {
     if (CanFace[static_cast<size_t>(f)]) continue;
     bool Earlier = true;
-    for (int g = f + 1; g < Faces && Earlier; g++)
+    for (int g = f + 1; g < Faces && Earlier; g++, Checks++)
       Earlier = !(CanFace[static_cast<size_t>(g)] && High[static_cast<size_t>(g)] > Low[static_cast<size_t>(f)]);
     Hidden[static_cast<size_t>(f)] = Earlier;
   }
+  if (Work) *Work = Checks;
   // Under the cap.
   int Cap = 0;
   while (Cap < Faces && Normal[static_cast<size_t>(Cap)].Z > 0.05f) Cap++;
@@ -283,11 +285,12 @@ void HiddenFaces(const TModelData& Model, std::vector<bool>& Hidden) {
     bool Under = true;
     for (int c = 0; c < 3 && Under; c++) {
       const TVector P = FaceCorner(Model, f, c);
-      for (size_t k = 0; k <= Steps && Under; k++)
+      for (size_t k = 0; k <= Steps && Under; k++, Checks += Lines.size())
         Under = Chord(Lines, P, Cos[k], Sin[k]) * SeenSlope >= CapTop - P.Z + Margin;
     }
     Hidden[static_cast<size_t>(f)] = Under;
   }
+  if (Work) *Work = Checks;
 }
 
 uint32_t SeenList(const TCutLists& F, int32_t Cut, const TVector& Eye, float W) {

@@ -121,8 +121,11 @@ void LoadCutLists(const std::string& FileName, float LevelHeight, int32_t Levels
 //    comes from inside the model, so it entered the model through a face
 //    turned toward the eye, higher up and so earlier in the file.
 // Either way a face drawn before it is nearer the eye at each of its pixels.
-// Hidden[f] is set for each hidden face f of the model.
-void HiddenFaces(const TModelData& Model, std::vector<bool>& Hidden);
+// Hidden[f] is set for each hidden face f of the model. Work, when given,
+// receives the number of elementary checks made (a pair of faces compared,
+// or an edge of the cap's outline tried from a corner in a direction): the
+// measure that stays bounded whatever model the loader takes.
+void HiddenFaces(const TModelData& Model, std::vector<bool>& Hidden, uint64_t* Work = nullptr);
 // The glow list of the cut for the eye (model space, as for CallFacing):
 // Seen[Cut] when every corner of the model sees the eye at least SeenSlope
 // above it, else Whole[Cut].

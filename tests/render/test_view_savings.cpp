@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
 
 #include "gl_context.h"
 #include "gl_feedback.h"
@@ -382,25 +381,23 @@ bool BehindEarlierFaces(const TModelData& M, int F, const TVector& ToEye) {
 
 }  // namespace
 
-// The glow leaves out faces that a face before them in the file hides: from
-// eyes all around the compass and from the lowest slope to nearly straight
-// above, every point
-// of each such face lies behind an earlier face, in the real cell model.
-// The grooves under every level are among them; the lid, with nothing
-// before it, never is.
-// The worst model the loader takes for the face-hiding work: a lid of 1000
-// faces fanned from a ring of 1000 corners (an outline of 1000 edges), and
-// 1000 faces deep under it that each must be checked against that outline
-// from every direction. The work is bounded: the alarm ends the child, and
-// fails the test, if it takes a second (it took 2.5 s, 9.5 s on a slower machine). Faces are
-// still hidden under the lid.
-TEST(HiddenFacesWork, IsBoundedForAnyModelTheLoaderTakes) {
+// The worst models the loader takes for the face-hiding work: a lid fanned
+// from a ring of corners (an outline of as many edges), and the rest of the
+// faces deep under it, each to be checked against that outline from every
+// direction. The work per face must not grow with the outline: a lid of
+// 1000 corners costs about what one of 100 does (every face is still found
+// hidden under the lid, and the lid is still shown).
+namespace {
+struct TLidWork {
+  uint64_t Work = 0;
+  bool LidShown = true, UnderHidden = true;
+};
+TLidWork LidOfRing(int Ring) {
   auto Model = std::make_unique<TModelData>();
-  constexpr int Ring = 1000;
-  Model->VertexCount = Ring + 4;
+  Model->VertexCount = static_cast<uint16_t>(Ring + 4);
   Model->Positions[0][0] = MakeVector(0, 0, 0.1f);  // the lid's centre
   for (int i = 0; i < Ring; i++) {
-    const float A = 6.2831853f * static_cast<float>(i) / Ring;
+    const float A = 6.2831853f * static_cast<float>(i) / static_cast<float>(Ring);
     Model->Positions[1 + i][0] = MakeVector(10 * std::cos(A), 10 * std::sin(A), 0);
   }
   // A small upright triangle far under the lid's middle, facing sideways.
@@ -414,20 +411,33 @@ TEST(HiddenFacesWork, IsBoundedForAnyModelTheLoaderTakes) {
   while (Faces < ModelCapacity - 1)
     Model->Faces[Faces++] = TModelFace{{Ring + 3, Ring + 2, Ring + 1}, {0, 0, 0}};
   Model->FaceCount = static_cast<uint16_t>(Faces);
-  EXPECT_EXIT(
-      {
-        ::alarm(1);
-        std::vector<bool> Hidden;
-        HiddenFaces(*Model, Hidden);
-        bool LidShown = true;
-        bool UnderHidden = true;
-        for (int f = 0; f < Ring; f++) LidShown = LidShown && !Hidden[static_cast<size_t>(f)];
-        for (int f = Ring; f < Faces; f++) UnderHidden = UnderHidden && Hidden[static_cast<size_t>(f)];
-        std::exit(LidShown && UnderHidden ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "");
+  TLidWork Got;
+  std::vector<bool> Hidden;
+  HiddenFaces(*Model, Hidden, &Got.Work);
+  for (int f = 0; f < Ring; f++) Got.LidShown = Got.LidShown && !Hidden[static_cast<size_t>(f)];
+  for (int f = Ring; f < Faces; f++) Got.UnderHidden = Got.UnderHidden && Hidden[static_cast<size_t>(f)];
+  return Got;
+}
+}  // namespace
+
+TEST(HiddenFacesWork, IsBoundedForAnyModelTheLoaderTakes) {
+  const TLidWork Small = LidOfRing(100), Large = LidOfRing(1000);
+  for (const TLidWork* Lid : {&Small, &Large}) {
+    EXPECT_TRUE(Lid->LidShown);
+    EXPECT_TRUE(Lid->UnderHidden);
+  }
+  ASSERT_GT(Small.Work, 0u);
+  // The large lid has fewer faces under it, so the same work per face would
+  // be less; an outline that kept all its edges would be about ten times more.
+  EXPECT_LE(Large.Work, Small.Work * 3 / 2)
+      << "100 corners: " << Small.Work << " checks; 1000 corners: " << Large.Work;
 }
 
+// The glow leaves out faces that a face before them in the file hides: from
+// eyes all around the compass and from the lowest slope to nearly straight
+// above, every point of each such face lies behind an earlier face, in the real cell model.
+// The grooves under every level are among them; the lid, with nothing
+// before it, never is.
 TEST_F(ViewSavings, GlowLeavesOutOnlyFacesBehindEarlierOnes) {
   auto Model = std::make_unique<TModelData>();
   ASSERT_EQ(ReadModelFile("models/cell.vfm", *Model), mfLoaded);
