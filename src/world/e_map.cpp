@@ -43,8 +43,13 @@ bool SetCellKind(TCell& C, char Letter, int32_t Row, int32_t Col) {
 
 std::string LevelFaultText(const std::string& FileName, const TLevelParse& Parse) {
   std::string Text = FileName;
-  if (Parse.Line > 0) Text += ":" + std::to_string(Parse.Line);
-  return Text + ": error: " + Parse.Message;
+  if (Parse.Line > 0) {
+    Text += ':';
+    Text += std::to_string(Parse.Line);
+  }
+  Text += ": error: ";
+  Text += Parse.Message;
+  return Text;
 }
 
 void TMap::LoadFromFile(const std::string& FileName) {

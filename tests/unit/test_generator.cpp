@@ -206,12 +206,13 @@ TEST_P(GeneratedLevels, AreProvenWithTheirLimitAndNeedEverySpecialCell) {
         Count[static_cast<unsigned char>(Kind)]++;
         if (Kind == '.' && CellCharAt(Grid, r, c, 1) == '0') Holes++;
       }
-    EXPECT_EQ(Count['R'], Case.Raises);
-    EXPECT_EQ(Count['D'], Case.Lowers);
-    EXPECT_EQ(Count['C'], Case.Clears);
-    EXPECT_EQ(Count['W'], Case.Walls);
-    EXPECT_EQ(Count['P'], 1);
-    EXPECT_EQ(Count['E'], 1);
+    auto Cells = [&](char Kind) { return Count[static_cast<unsigned char>(Kind)]; };
+    EXPECT_EQ(Cells('R'), Case.Raises);
+    EXPECT_EQ(Cells('D'), Case.Lowers);
+    EXPECT_EQ(Cells('C'), Case.Clears);
+    EXPECT_EQ(Cells('W'), Case.Walls);
+    EXPECT_EQ(Cells('P'), 1);
+    EXPECT_EQ(Cells('E'), 1);
     EXPECT_EQ(Holes, Case.Holes);
 
     // Proven with the printed minimum, which is the limit; the proof took the

@@ -56,8 +56,8 @@ TEST(LevelLayout, AFileLaidOutAsTheFormatSaysHasNoWarning) {
   // Line ends of every kind, trailing blanks, a last group without its two
   // blanks and one with them, an area definition.
   const char* Good[] = {
-      "The Lift\nStep on it\n5\n1\n1 0 2 0 3\n2 4\n---------------------\n"
-      "   1P0  1R1  1.0  1.0\n   1.0  1W0  0.0  3E0  \n",
+      ("The Lift\nStep on it\n5\n1\n1 0 2 0 3\n2 4\n---------------------\n"
+       "   1P0  1R1  1.0  1.0\n   1.0  1W0  0.0  3E0  \n"),
       "t\r\nc\r\n5\r\n0\r\n1 2\r\n-----------\r\n   1P0  1E0\r\n",
       "t\rc\r5\r0\r1 2\r-\r   1P0  1E0\r\r\n",
   };

@@ -424,7 +424,8 @@ void NameProposal(const TGenRequest& Request, int32_t Number, TProposal& Proposa
   std::string Hint;
   auto Add = [&](int32_t N, const char* Word) {
     if (N == 0) return;
-    Hint += (Hint.empty() ? "" : " ") + Plural(N, Word);
+    if (!Hint.empty()) Hint += ' ';
+    Hint += Plural(N, Word);
   };
   Add(Request.Raises, "raise");
   Add(Request.Lowers, "lower");
