@@ -16,18 +16,7 @@ build=$(cd "${1:?usage: test_display_modes.sh BUILD_DIR}" && pwd)
 . "$(dirname "$0")/x_server.sh"
 
 need Xorg xrandr xdotool xwininfo xset import identify convert md5sum cc
-dummy=""
-for dir in /usr/lib/xorg/modules/drivers /usr/lib/x86_64-linux-gnu/xorg/modules/drivers; do
-  [ -f "$dir/dummy_drv.so" ] && dummy="$dir/dummy_drv.so"
-done
-if [ -z "$dummy" ]; then
-  echo "SKIPPED: the Xorg dummy video driver (xserver-xorg-video-dummy) is not installed"
-  exit 0
-fi
-if [ "$(id -u)" -ne 0 ]; then
-  echo "SKIPPED: Xorg with a configuration of its own must be started as root"
-  exit 0
-fi
+need_dummy_xorg
 [ -x "$build/quendal" ] || fail "no game binary in $build"
 build_close_tool
 

@@ -15,6 +15,26 @@ need() {
   done
 }
 
+# need_dummy_xorg: sets "dummy" to Xorg's dummy video driver, which can
+# change display modes; exits with SKIPPED where it is not installed or the
+# test is not root (Xorg with a configuration of its own must be started as
+# root).
+need_dummy_xorg() {
+  local dir
+  dummy=""
+  for dir in /usr/lib/xorg/modules/drivers /usr/lib/x86_64-linux-gnu/xorg/modules/drivers; do
+    [ -f "$dir/dummy_drv.so" ] && dummy="$dir/dummy_drv.so"
+  done
+  if [ -z "$dummy" ]; then
+    echo "SKIPPED: the Xorg dummy video driver (xserver-xorg-video-dummy) is not installed"
+    exit 0
+  fi
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "SKIPPED: Xorg with a configuration of its own must be started as root"
+    exit 0
+  fi
+}
+
 fail() {
   echo "FAIL: $*" >&2
   if [ -n "${game_log:-}" ] && [ -s "$game_log" ]; then

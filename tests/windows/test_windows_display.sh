@@ -30,18 +30,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 trap 'wine_stop; cleanup' EXIT
 
 need Xorg xrandr xdotool xwininfo xprop unzip
-dummy=""
-for dir in /usr/lib/xorg/modules/drivers /usr/lib/x86_64-linux-gnu/xorg/modules/drivers; do
-  [ -f "$dir/dummy_drv.so" ] && dummy="$dir/dummy_drv.so"
-done
-if [ -z "$dummy" ]; then
-  echo "SKIPPED: the Xorg dummy video driver (xserver-xorg-video-dummy) is not installed"
-  exit 0
-fi
-if [ "$(id -u)" -ne 0 ]; then
-  echo "SKIPPED: Xorg with a configuration of its own must be started as root"
-  exit 0
-fi
+need_dummy_xorg
 zip_file="$windows/quendal-windows-x86_64.zip"
 [ -f "$zip_file" ] || fail "no $zip_file (run scripts/windows.sh)"
 
