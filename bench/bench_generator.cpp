@@ -1,7 +1,7 @@
 // The level generator with clear cells, on one core: the time to find one
-// level of 12 x 12 and of 16 x 16 with two raise cells and a clear cell, for
-// several seeds, beside the same requests without the clear cell as the
-// reference of the same run. A designer waits this long for a proposal; the
+// level of 12 x 12 and of 16 x 16 with two raise cells and a clear cell, and
+// of 12 x 12 with two clear cells, for several seeds, beside the same
+// requests without clear cells as the reference of the same run. A designer waits this long for a proposal; the
 // aim is at most 30 s at 12 x 12 and 120 s at 16 x 16. Counters: the layouts
 // tried before the level was found, the states of its proof, and whether it
 // was kept by a layout's second check (with the full bound of states).
@@ -46,6 +46,7 @@ void Clear12(benchmark::State& S) { FindOne(S, 12, 1); }
 void Plain12(benchmark::State& S) { FindOne(S, 12, 0); }
 void Clear16(benchmark::State& S) { FindOne(S, 16, 1); }
 void Plain16(benchmark::State& S) { FindOne(S, 16, 0); }
+void TwoClears12(benchmark::State& S) { FindOne(S, 12, 2); }
 
 }  // namespace
 
@@ -53,5 +54,6 @@ BENCHMARK(Plain12)->DenseRange(1, 6)->Iterations(1)->Unit(benchmark::kSecond)->U
 BENCHMARK(Clear12)->DenseRange(1, 6)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(Plain16)->DenseRange(1, 6)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(Clear16)->DenseRange(1, 6)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(TwoClears12)->DenseRange(1, 6)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <unordered_map>
 #include <vector>
 
 #include "search_tables.h"
@@ -106,10 +107,14 @@ struct TTreeGraph {
   bool Cells;
 };
 
-// A cell-weight table packed as bits, once for all the walks of one tree.
+// A cell-weight table packed as bits, once for all the walks of one tree:
+// the cells that can be landed on, by weight 0 (Free) and 1 (Paid). On the
+// two layers of GatedCost, the lower layer's and the upper layer's (Up).
 struct TPackedWeight {
   uint64_t Free[TGridBits::MaxWords];
   uint64_t Paid[TGridBits::MaxWords];
+  uint64_t UpFree[TGridBits::MaxWords];
+  uint64_t UpPaid[TGridBits::MaxWords];
 };
 
 // A gate: cells that no hop can land on in the arrangement now unless one
@@ -174,6 +179,16 @@ class TLowerBound {
   // The cells of Weight that can be landed on, by weight 0 (Free) and 1.
   void PackBits(const TTables& T, const std::vector<uint8_t>& Weight, uint64_t* Free,
                 uint64_t* Paid) const;
+  // Whether the walks over G can go over the grid's bits (the cells, or
+  // the two layers of GatedCost, each a copy of the grid), and G's weights
+  // packed for them.
+  static bool OverBits(const TTables& T, const TTreeGraph& G);
+  void PackGraph(const TTables& T, const TTreeGraph& G, const std::vector<uint8_t>& Weight,
+                 TPackedWeight& Into) const;
+  // Relax over the two layers, a layer's cells at once: the lower layer
+  // alone, then each upper node from the lower ones it may hang from,
+  // then the upper layer alone (no walk goes from the upper layer down).
+  void RelaxLayers(const TTables& T, int32_t* Into, int32_t Upto, const TPackedWeight& Packed);
   // The gates of the state S (Blocked and HeightMax set for it); the first
   // MaxGates effect cells found, in cell order, are kept.
   static constexpr size_t MaxGates = 2;
@@ -195,6 +210,9 @@ class TLowerBound {
   int32_t GatedCost(const TTables& T, int32_t Root, const std::vector<std::vector<int32_t>>& Terms,
                     const std::vector<uint8_t>& Weight, int32_t Last,
                     const std::vector<TGate>& Gates, int32_t Below = Infinite);
+  // SteinerCost over the two layers (LayerWeight, LayerWall, LayerTerms)
+  // from Root, kept in TreeMemos: the same value, as if worked out anew.
+  int32_t KeptTree(const TTables& T, const TTreeGraph& Layers, int32_t Root, int32_t Below);
 
   // The tree per clear plan takes at most this many of the cells every
   // path lands on as terminals, besides the plan's clear cells and an exit.
@@ -235,6 +253,22 @@ class TLowerBound {
   // The two layers of GatedCost: their walls, weights and terminals.
   std::vector<uint8_t> LayerWall, LayerWeight;
   std::vector<std::vector<int32_t>> LayerTerms;
+  // GatedCost's trees, kept by all they are worked out from (the layers'
+  // weights and walls as bits, the root and the terminals, in TreeKey):
+  // states of a search share most of them. Value came back for a Below:
+  // under it, the least itself; else the least is no less than Below.
+  // Cleared when it holds MaxTreeMemos.
+  struct TTreeMemo {
+    int32_t Value;
+    int32_t Below;
+  };
+  struct TKeyHash {
+    size_t operator()(const std::vector<uint64_t>& Key) const;
+  };
+  static constexpr size_t MaxTreeMemos = size_t{1} << 16;
+  std::unordered_map<std::vector<uint64_t>, TTreeMemo, TKeyHash> TreeMemos;
+  std::vector<uint64_t> TreeKey;
+  size_t TreeKeyWords = 0;  // the most words a key has had, for Bytes
 };
 
 // The least over every clear plan S of what its tables and the walks say

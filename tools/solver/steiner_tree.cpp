@@ -62,6 +62,59 @@ void TLowerBound::PackBits(const TTables& T, const std::vector<uint8_t>& Weight,
   }
 }
 
+bool TLowerBound::OverBits(const TTables& T, const TTreeGraph& G) {
+  return T.Grid.Fits() &&
+         (G.Cells || (G.Degree == LayerDegree && G.Nodes == 2 * T.CellCount &&
+                      G.Near == T.LayerNear.data()));
+}
+
+void TLowerBound::PackGraph(const TTables& T, const TTreeGraph& G,
+                            const std::vector<uint8_t>& Weight, TPackedWeight& Into) const {
+  if (G.Cells) {
+    PackBits(T, Weight, Into.Free, Into.Paid);
+    return;
+  }
+  // Each layer by its own weights and walls.
+  const size_t N = static_cast<size_t>(T.CellCount);
+  uint64_t Open[TGridBits::MaxWords], UpOpen[TGridBits::MaxWords];
+  T.Grid.Pack(G.Wall, false, Open);
+  T.Grid.Pack(G.Wall + N, false, UpOpen);
+  T.Grid.Pack(Weight.data(), true, Into.Paid);
+  T.Grid.Pack(Weight.data() + N, true, Into.UpPaid);
+  for (size_t w = 0; w < T.Grid.WordCount(); w++) {
+    Into.Free[w] = Open[w] & ~Into.Paid[w];
+    Into.Paid[w] &= Open[w];
+    Into.UpFree[w] = UpOpen[w] & ~Into.UpPaid[w];
+    Into.UpPaid[w] &= UpOpen[w];
+  }
+}
+
+void TLowerBound::RelaxLayers(const TTables& T, int32_t* Into, int32_t Upto,
+                              const TPackedWeight& Packed) {
+  const int32_t N = T.CellCount;
+  T.Grid.Relax(Into, Packed.Free, Packed.Paid, Upto, Far, RelaxSeeds);
+  // An upper node hangs from its own lower node or a neighbour's. Every
+  // value in the table is the cost of some set or Far, so the values over
+  // Upto that this passes up are costs too, and the upper layer's values
+  // up to Upto come out the least, as over the nodes one by one.
+  int32_t* Up = Into + N;
+  const int32_t* Near = T.Neighbours.data();
+  for (int32_t u = 0; u < N; u++) {
+    const uint64_t Bit = uint64_t{1} << (u % 64);
+    const size_t w = static_cast<size_t>(u) / 64;
+    const bool Paid = Packed.UpPaid[w] & Bit;
+    if (!Paid && !(Packed.UpFree[w] & Bit)) continue;  // a wall
+    int32_t Least = Into[u];
+    for (int d = 0; d < 4; d++) {
+      const int32_t n = Near[u * 4 + d];
+      if (n != N) Least = std::min(Least, Into[n]);
+    }
+    if (Least >= Far) continue;
+    Up[u] = std::min(Up[u], Least + (Paid ? 1 : 0));
+  }
+  T.Grid.Relax(Up, Packed.UpFree, Packed.UpPaid, Upto, Far, RelaxSeeds);
+}
+
 void TLowerBound::Distances(const TTables& T, const TTreeGraph& G,
                             const std::vector<int32_t>& Sources, const std::vector<uint8_t>& Weight,
                             int32_t* Into, const TPackedWeight* Packed) {
@@ -141,15 +194,17 @@ int32_t TLowerBound::NearestCost(const TTables& T, const TTreeGraph& G, int32_t 
 
 void TLowerBound::Relax(const TTables& T, const TTreeGraph& G, const std::vector<uint8_t>& Weight,
                         int32_t* Into, int32_t Upto, const TPackedWeight* Packed) {
-  if (T.Grid.Fits() && G.Cells) {
+  if (OverBits(T, G)) {
     // The same over the grid's bits, a value's cells at once.
-    if (Packed) {
-      T.Grid.Relax(Into, Packed->Free, Packed->Paid, Upto, Far, RelaxSeeds);
-      return;
+    TPackedWeight Bits;
+    if (!Packed) {
+      PackGraph(T, G, Weight, Bits);
+      Packed = &Bits;
     }
-    uint64_t Free[TGridBits::MaxWords], Paid[TGridBits::MaxWords];
-    PackBits(T, Weight, Free, Paid);
-    T.Grid.Relax(Into, Free, Paid, Upto, Far, RelaxSeeds);
+    if (G.Cells)
+      T.Grid.Relax(Into, Packed->Free, Packed->Paid, Upto, Far, RelaxSeeds);
+    else
+      RelaxLayers(T, Into, Upto, *Packed);
     return;
   }
   // Level by level: values only grow by 0 or 1 per step, so the cells that
@@ -232,8 +287,8 @@ int32_t TLowerBound::SteinerCost(const TTables& T, const TTreeGraph& G, int32_t 
   // The weights as bits, packed once for every relaxing of this tree.
   TPackedWeight Bits;
   const TPackedWeight* Packed = nullptr;
-  if (T.Grid.Fits() && G.Cells) {
-    PackBits(T, Weight, Bits.Free, Bits.Paid);
+  if (OverBits(T, G)) {
+    PackGraph(T, G, Weight, Bits);
     Packed = &Bits;
   }
   if (!RootDistances) {
@@ -309,6 +364,15 @@ int32_t TLowerBound::SteinerCost(const TTables& T, const TTreeGraph& G, int32_t 
   return Best >= Far ? Infinite : Best;
 }
 
+size_t TLowerBound::TKeyHash::operator()(const std::vector<uint64_t>& Key) const {
+  uint64_t h = 0x9e3779b97f4a7c15ull;
+  for (const uint64_t Word : Key) {
+    h ^= Word + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    h *= 0xff51afd7ed558ccdull;
+  }
+  return static_cast<size_t>(h ^ (h >> 32));
+}
+
 int32_t TLowerBound::GatedCost(const TTables& T, int32_t Root,
                                const std::vector<std::vector<int32_t>>& Terms,
                                const std::vector<uint8_t>& Weight, int32_t Last,
@@ -362,13 +426,54 @@ int32_t TLowerBound::GatedCost(const TTables& T, int32_t Root,
     // The tree grows from the clear cell's upper node: a tree joined to
     // the start at any node could count the way from there to the start
     // twice, where it runs with the way to a terminal.
-    const int32_t Cost = SteinerCost(T, Layers, LastCell + N, LayerTerms, LayerWeight, nullptr, -1, Best);
+    const int32_t Cost = KeptTree(T, Layers, LastCell + N, Best);
     Best = std::min(Best, Cost);
     LayerTerms.resize(Kept);
     for (const TGate& Gate : Gates)
       for (const int32_t c : Gate.Cells) Cut(c, 0);  // none was blocked
   }
   return Best;
+}
+
+}  // namespace quendal::search
+
+namespace quendal::search {
+
+int32_t TLowerBound::KeptTree(const TTables& T, const TTreeGraph& Layers, int32_t Root,
+                              int32_t Below) {
+  if (!T.Grid.Fits())
+    return SteinerCost(T, Layers, Root, LayerTerms, LayerWeight, nullptr, -1, Below);
+  // The key: both layers' weights and walls, the root and the terminals.
+  const size_t W = T.Grid.WordCount();
+  const auto N = static_cast<size_t>(T.CellCount);
+  TreeKey.resize(4 * W);
+  T.Grid.Pack(LayerWeight.data(), true, &TreeKey[0]);
+  T.Grid.Pack(LayerWeight.data() + N, true, &TreeKey[W]);
+  T.Grid.Pack(LayerWall.data(), true, &TreeKey[2 * W]);
+  T.Grid.Pack(LayerWall.data() + N, true, &TreeKey[3 * W]);
+  TreeKey.push_back(static_cast<uint64_t>(Root));
+  for (const auto& Group : LayerTerms) {
+    TreeKey.push_back(uint64_t{1} << 63 | Group.size());
+    for (size_t k = 0; k < Group.size(); k += 2)
+      TreeKey.push_back(static_cast<uint32_t>(Group[k]) |
+                        (k + 1 < Group.size() ? uint64_t{static_cast<uint32_t>(Group[k + 1])} << 32
+                                              : 0));
+  }
+  TreeKeyWords = std::max(TreeKeyWords, TreeKey.size());
+  const auto Found = TreeMemos.find(TreeKey);
+  // A least under the Below it was worked out for is the least for any
+  // Below; a value from an earlier Below up stands for any Below up to it.
+  if (Found != TreeMemos.end() &&
+      (Found->second.Value < Found->second.Below || Below <= Found->second.Below))
+    return Found->second.Value;
+  const int32_t Cost = SteinerCost(T, Layers, Root, LayerTerms, LayerWeight, nullptr, -1, Below);
+  if (Found != TreeMemos.end()) {
+    Found->second = TTreeMemo{Cost, Below};
+    return Cost;
+  }
+  if (TreeMemos.size() >= MaxTreeMemos) TreeMemos.clear();
+  TreeMemos.emplace(TreeKey, TTreeMemo{Cost, Below});
+  return Cost;
 }
 
 }  // namespace quendal::search
