@@ -11,7 +11,7 @@ namespace {
 
 // Word w of the cells next to the set From (within Inside) on a grid of
 // Words words whose rows are Whole words and Part bits long.
-inline uint64_t SpreadWord(const uint64_t* From, size_t w, size_t Words, size_t Whole,
+[[gnu::always_inline]] inline uint64_t SpreadWord(const uint64_t* From, size_t w, size_t Words, size_t Whole,
                            unsigned Part, const uint64_t* Inside, const uint64_t* NotFirst,
                            const uint64_t* NotLast) {
   // Column + 1 (bit i to i + 1) and column - 1 (bit i to i - 1).
@@ -33,7 +33,7 @@ inline uint64_t SpreadWord(const uint64_t* From, size_t w, size_t Words, size_t 
 // Spread and Cheapest for a grid of exactly W words, so that the word loops
 // unroll and the sets stay in registers.
 template <size_t W>
-inline void SpreadWords(const uint64_t* From, uint64_t* Into, size_t Whole, unsigned Part,
+[[gnu::always_inline]] inline void SpreadWords(const uint64_t* From, uint64_t* Into, size_t Whole, unsigned Part,
                         const uint64_t* Inside, const uint64_t* NotFirst, const uint64_t* NotLast) {
   if (Whole == 0) {
     // Rows shorter than a word (Part is then 1 to 63): with Whole known to
@@ -141,6 +141,109 @@ void RelaxWords(int32_t* Into, int32_t N, const uint64_t* Free, const uint64_t* 
   }
 }
 
+// RelaxWords over two layers of the grid, the lower at Into and the upper
+// at Into + N, where a lower cell also leads to its own upper cell and
+// that one's neighbours, and an upper cell only to upper ones.
+template <size_t W>
+void RelaxLayerWords(int32_t* Into, int32_t N, const uint64_t* Free, const uint64_t* Paid,
+                     const uint64_t* UpFree, const uint64_t* UpPaid, int32_t Upto, int32_t Far,
+                     std::vector<uint64_t>& Seeds, size_t Whole, unsigned Part,
+                     const uint64_t* Inside, const uint64_t* NotFirst, const uint64_t* NotLast) {
+  // Seeds: per value, 2 W words: the lower cells that start at it, then
+  // the upper ones.
+  if (Upto < 0) return;
+  const auto Cap = static_cast<uint32_t>(std::min(Upto, Far - 1));
+  uint32_t Low = Cap + 1;
+  size_t Levels = 0;
+  Seeds.clear();
+  for (int32_t i = 0; i < 2 * N; i++) {
+    const auto Value = static_cast<uint32_t>(Into[i]);
+    if (Value > Cap) continue;
+    if (Value >= Levels) {
+      Levels = Value + 1;
+      Seeds.resize(Levels * 2 * W, 0);
+    }
+    Low = std::min(Low, Value);
+    const int32_t Cell = i < N ? i : i - N;
+    Seeds[Value * 2 * W + (i < N ? 0 : W) + static_cast<size_t>(Cell) / 64] |= uint64_t{1}
+                                                                              << (Cell % 64);
+  }
+  if (Levels == 0) return;
+  uint64_t Reached[W] = {}, Toll[W] = {}, UpReached[W] = {}, UpToll[W] = {};
+  uint64_t Level[W], UpLevel[W], Grow[W], Next[W], Near[W];
+  // The cells of Level, free ones next to them joining it (Reached and
+  // Level grown).
+  auto Close = [&](uint64_t* Lv, uint64_t* Seen, const uint64_t* Open) {
+    for (size_t w = 0; w < W; w++) Grow[w] = Lv[w];
+    for (;;) {
+      SpreadWords<W>(Grow, Next, Whole, Part, Inside, NotFirst, NotLast);
+      uint64_t More = 0;
+      for (size_t w = 0; w < W; w++) {
+        Grow[w] = Next[w] & Open[w] & ~Seen[w];
+        Seen[w] |= Grow[w];
+        Lv[w] |= Grow[w];
+        More |= Grow[w];
+      }
+      if (!More) break;
+    }
+  };
+  auto Write = [&](const uint64_t* Lv, int32_t* Row, int32_t Value) {
+    for (size_t w = 0; w < W; w++)
+      for (uint64_t Bits = Lv[w]; Bits; Bits &= Bits - 1)
+        Row[w * 64 + static_cast<size_t>(__builtin_ctzll(Bits))] = Value;
+  };
+  for (auto Value = static_cast<int32_t>(Low); Value <= Upto; Value++) {
+    const auto v = static_cast<size_t>(Value);
+    const uint64_t* Seed = v < Levels ? &Seeds[v * 2 * W] : nullptr;
+    uint64_t Any = 0;
+    for (size_t w = 0; w < W; w++) {
+      Level[w] = ((Seed ? Seed[w] : 0) | Toll[w]) & ~Reached[w];
+      Reached[w] |= Level[w];
+      Any |= Level[w];
+    }
+    if (Any) {
+      Close(Level, Reached, Free);
+      Write(Level, Into, Value);
+      SpreadWords<W>(Level, Near, Whole, Part, Inside, NotFirst, NotLast);
+      for (size_t w = 0; w < W; w++) {
+        Toll[w] = Near[w] & Paid[w] & ~Reached[w];
+        Near[w] |= Level[w];  // the upper cells this level's cells lead to
+      }
+    } else {
+      for (size_t w = 0; w < W; w++) Near[w] = 0;
+    }
+    uint64_t UpAny = 0;
+    for (size_t w = 0; w < W; w++) {
+      UpLevel[w] = ((Seed ? Seed[W + w] : 0) | UpToll[w] | (Near[w] & UpFree[w])) & ~UpReached[w];
+      UpReached[w] |= UpLevel[w];
+      UpAny |= UpLevel[w];
+    }
+    if (UpAny) {
+      Close(UpLevel, UpReached, UpFree);
+      Write(UpLevel, Into + N, Value);
+      SpreadWords<W>(UpLevel, Next, Whole, Part, Inside, NotFirst, NotLast);
+    } else {
+      for (size_t w = 0; w < W; w++) Next[w] = 0;
+    }
+    uint64_t Ahead = 0;
+    for (size_t w = 0; w < W; w++) {
+      UpToll[w] = (Next[w] | Near[w]) & UpPaid[w] & ~UpReached[w];
+      Ahead |= Toll[w] | UpToll[w];
+    }
+    if (!Ahead && v + 1 >= Levels) return;  // nothing starts or arrives at a higher value
+  }
+}
+
+using TRelaxLayers = void (*)(int32_t*, int32_t, const uint64_t*, const uint64_t*,
+                              const uint64_t*, const uint64_t*, int32_t, int32_t,
+                              std::vector<uint64_t>&, size_t, unsigned, const uint64_t*,
+                              const uint64_t*, const uint64_t*);
+
+template <size_t... Ws>
+constexpr auto RelaxLayersTable(std::index_sequence<Ws...>) {
+  return std::array<TRelaxLayers, sizeof...(Ws)>{&RelaxLayerWords<Ws + 1>...};
+}
+
 using TRelax = void (*)(int32_t*, int32_t, const uint64_t*, const uint64_t*, int32_t, int32_t,
                         std::vector<uint64_t>&, size_t, unsigned, const uint64_t*, const uint64_t*,
                         const uint64_t*);
@@ -197,6 +300,15 @@ void TGridBits::Relax(int32_t* Into, const uint64_t* Free, const uint64_t* Paid,
   static constexpr auto Table = RelaxTable(std::make_index_sequence<MaxWords>());
   Table[Words - 1](Into, Cells, Free, Paid, Upto, Far, Seeds, static_cast<size_t>(Cols) / 64,
                    static_cast<unsigned>(Cols) % 64, Inside, NotFirst, NotLast);
+}
+
+void TGridBits::RelaxLayers(int32_t* Into, const uint64_t* Free, const uint64_t* Paid,
+                            const uint64_t* UpFree, const uint64_t* UpPaid, int32_t Upto,
+                            int32_t Far, std::vector<uint64_t>& Seeds) const {
+  static constexpr auto Table = RelaxLayersTable(std::make_index_sequence<MaxWords>());
+  Table[Words - 1](Into, Cells, Free, Paid, UpFree, UpPaid, Upto, Far, Seeds,
+                   static_cast<size_t>(Cols) / 64, static_cast<unsigned>(Cols) % 64, Inside,
+                   NotFirst, NotLast);
 }
 
 void TGridBits::Pack(const uint8_t* Flags, bool Set, uint64_t* Into) const {

@@ -38,6 +38,13 @@ class TGridBits {
   // had. Seeds is work space.
   void Relax(int32_t* Into, const uint64_t* Free, const uint64_t* Paid, int32_t Upto, int32_t Far,
              std::vector<uint64_t>& Seeds) const;
+  // Relax over two layers of the grid: Into holds the lower layer's cells
+  // and then the upper layer's, each with its own Free and Paid cells; a
+  // step goes from a lower cell to a lower neighbour, its own upper cell or
+  // an upper neighbour, from an upper cell only to an upper neighbour.
+  void RelaxLayers(int32_t* Into, const uint64_t* Free, const uint64_t* Paid,
+                   const uint64_t* UpFree, const uint64_t* UpPaid, int32_t Upto, int32_t Far,
+                   std::vector<uint64_t>& Seeds) const;
   // Into: the cells whose flag (one byte per cell, each 0 or 1) is Set.
   void Pack(const uint8_t* Flags, bool Set, uint64_t* Into) const;
 

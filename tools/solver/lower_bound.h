@@ -152,6 +152,9 @@ class TLowerBound {
                       const std::vector<std::vector<int32_t>>& Groups,
                       const std::vector<uint8_t>& Weight, const int32_t* RootDist,
                       int32_t Cap = -1, int32_t Below = Infinite);
+  // The trees of a search are kept (TreeMemos) and given again when asked
+  // anew: the value is the one worked out then.
+
   uint64_t Bytes() const;
 
  private:
@@ -162,6 +165,11 @@ class TLowerBound {
   int32_t Walk(const TTables& T, const TBoundState& S, const std::vector<int32_t>& From,
                TWalk Kind, uint32_t Clearable, const std::vector<int32_t>& Clears);
   uint32_t NextStamp();  // two fresh stamp values: the one returned and the next
+  // SteinerCost worked out, by dynamic programming over subsets of groups.
+  int32_t TreeCost(const TTables& T, const TTreeGraph& G, int32_t Root,
+                   const std::vector<std::vector<int32_t>>& Groups,
+                   const std::vector<uint8_t>& Weight, const int32_t* RootDist, int32_t Cap,
+                   int32_t Below);
   // The fewest weight-1 nodes on a walk from Root to one of Targets.
   int32_t NearestCost(const TTables& T, const TTreeGraph& G, int32_t Root,
                       const std::vector<int32_t>& Targets, const std::vector<uint8_t>& Weight);
@@ -185,9 +193,9 @@ class TLowerBound {
   static bool OverBits(const TTables& T, const TTreeGraph& G);
   void PackGraph(const TTables& T, const TTreeGraph& G, const std::vector<uint8_t>& Weight,
                  TPackedWeight& Into) const;
-  // Relax over the two layers, a layer's cells at once: the lower layer
-  // alone, then each upper node from the lower ones it may hang from,
-  // then the upper layer alone (no walk goes from the upper layer down).
+  // Relax over the two layers, a layer's cells at once (TGridBits::
+  // RelaxLayers: per value the lower layer's cells first, then the upper
+  // ones, since no walk goes from the upper layer down).
   void RelaxLayers(const TTables& T, int32_t* Into, int32_t Upto, const TPackedWeight& Packed);
   // The gates of the state S (Blocked and HeightMax set for it); the first
   // MaxGates effect cells found, in cell order, are kept.
@@ -210,9 +218,6 @@ class TLowerBound {
   int32_t GatedCost(const TTables& T, int32_t Root, const std::vector<std::vector<int32_t>>& Terms,
                     const std::vector<uint8_t>& Weight, int32_t Last,
                     const std::vector<TGate>& Gates, int32_t Below = Infinite);
-  // SteinerCost over the two layers (LayerWeight, LayerWall, LayerTerms)
-  // from Root, kept in TreeMemos: the same value, as if worked out anew.
-  int32_t KeptTree(const TTables& T, const TTreeGraph& Layers, int32_t Root, int32_t Below);
 
   // The tree per clear plan takes at most this many of the cells every
   // path lands on as terminals, besides the plan's clear cells and an exit.
@@ -253,11 +258,12 @@ class TLowerBound {
   // The two layers of GatedCost: their walls, weights and terminals.
   std::vector<uint8_t> LayerWall, LayerWeight;
   std::vector<std::vector<int32_t>> LayerTerms;
-  // GatedCost's trees, kept by all they are worked out from (the layers'
-  // weights and walls as bits, the root and the terminals, in TreeKey):
-  // states of a search share most of them. Value came back for a Below:
+  // The trees of SteinerCost over the grid's bits, kept by all they are
+  // worked out from (the graph's walls and weights as bits, the root, Cap
+  // and the groups, in TreeKey): states of a search share many of them. Value came back for a Below:
   // under it, the least itself; else the least is no less than Below.
-  // Cleared when it holds MaxTreeMemos.
+  // One table for the trees over the cells, one for those over the two
+  // layers; each is cleared when it holds MaxTreeMemos.
   struct TTreeMemo {
     int32_t Value;
     int32_t Below;
@@ -266,7 +272,7 @@ class TLowerBound {
     size_t operator()(const std::vector<uint64_t>& Key) const;
   };
   static constexpr size_t MaxTreeMemos = size_t{1} << 16;
-  std::unordered_map<std::vector<uint64_t>, TTreeMemo, TKeyHash> TreeMemos;
+  std::unordered_map<std::vector<uint64_t>, TTreeMemo, TKeyHash> TreeMemos[2];
   std::vector<uint64_t> TreeKey;
   size_t TreeKeyWords = 0;  // the most words a key has had, for Bytes
 };

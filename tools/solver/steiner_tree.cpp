@@ -91,28 +91,8 @@ void TLowerBound::PackGraph(const TTables& T, const TTreeGraph& G,
 
 void TLowerBound::RelaxLayers(const TTables& T, int32_t* Into, int32_t Upto,
                               const TPackedWeight& Packed) {
-  const int32_t N = T.CellCount;
-  T.Grid.Relax(Into, Packed.Free, Packed.Paid, Upto, Far, RelaxSeeds);
-  // An upper node hangs from its own lower node or a neighbour's. Every
-  // value in the table is the cost of some set or Far, so the values over
-  // Upto that this passes up are costs too, and the upper layer's values
-  // up to Upto come out the least, as over the nodes one by one.
-  int32_t* Up = Into + N;
-  const int32_t* Near = T.Neighbours.data();
-  for (int32_t u = 0; u < N; u++) {
-    const uint64_t Bit = uint64_t{1} << (u % 64);
-    const size_t w = static_cast<size_t>(u) / 64;
-    const bool Paid = Packed.UpPaid[w] & Bit;
-    if (!Paid && !(Packed.UpFree[w] & Bit)) continue;  // a wall
-    int32_t Least = Into[u];
-    for (int d = 0; d < 4; d++) {
-      const int32_t n = Near[u * 4 + d];
-      if (n != N) Least = std::min(Least, Into[n]);
-    }
-    if (Least >= Far) continue;
-    Up[u] = std::min(Up[u], Least + (Paid ? 1 : 0));
-  }
-  T.Grid.Relax(Up, Packed.UpFree, Packed.UpPaid, Upto, Far, RelaxSeeds);
+  T.Grid.RelaxLayers(Into, Packed.Free, Packed.Paid, Packed.UpFree, Packed.UpPaid, Upto, Far,
+                     RelaxSeeds);
 }
 
 void TLowerBound::Distances(const TTables& T, const TTreeGraph& G,
@@ -276,8 +256,8 @@ void TLowerBound::Relax(const TTables& T, const TTreeGraph& G, const std::vector
   }
 }
 
-int32_t TLowerBound::SteinerCost(const TTables& T, const TTreeGraph& G, int32_t Root,
-                                 const std::vector<std::vector<int32_t>>& Terms,
+int32_t TLowerBound::TreeCost(const TTables& T, const TTreeGraph& G, int32_t Root,
+                              const std::vector<std::vector<int32_t>>& Terms,
                                  const std::vector<uint8_t>& Weight, const int32_t* RootDistances,
                                  int32_t Cap, int32_t Below) {
   const size_t K = Terms.size();
@@ -426,7 +406,7 @@ int32_t TLowerBound::GatedCost(const TTables& T, int32_t Root,
     // The tree grows from the clear cell's upper node: a tree joined to
     // the start at any node could count the way from there to the start
     // twice, where it runs with the way to a terminal.
-    const int32_t Cost = KeptTree(T, Layers, LastCell + N, Best);
+    const int32_t Cost = SteinerCost(T, Layers, LastCell + N, LayerTerms, LayerWeight, nullptr, -1, Best);
     Best = std::min(Best, Cost);
     LayerTerms.resize(Kept);
     for (const TGate& Gate : Gates)
@@ -439,20 +419,25 @@ int32_t TLowerBound::GatedCost(const TTables& T, int32_t Root,
 
 namespace quendal::search {
 
-int32_t TLowerBound::KeptTree(const TTables& T, const TTreeGraph& Layers, int32_t Root,
-                              int32_t Below) {
-  if (!T.Grid.Fits())
-    return SteinerCost(T, Layers, Root, LayerTerms, LayerWeight, nullptr, -1, Below);
-  // The key: both layers' weights and walls, the root and the terminals.
+int32_t TLowerBound::SteinerCost(const TTables& T, const TTreeGraph& G, int32_t Root,
+                                 const std::vector<std::vector<int32_t>>& Groups,
+                                 const std::vector<uint8_t>& Weight, const int32_t* RootDist,
+                                 int32_t Cap, int32_t Below) {
+  // A tree of one group is a single walk: cheaper than its key.
+  if (!OverBits(T, G) || Groups.size() < 2)
+    return TreeCost(T, G, Root, Groups, Weight, RootDist, Cap, Below);
+  // The key: which graph, its walls and weights, the root, Cap and the
+  // groups. RootDist follows from the graph, the weights and the root.
   const size_t W = T.Grid.WordCount();
   const auto N = static_cast<size_t>(T.CellCount);
-  TreeKey.resize(4 * W);
-  T.Grid.Pack(LayerWeight.data(), true, &TreeKey[0]);
-  T.Grid.Pack(LayerWeight.data() + N, true, &TreeKey[W]);
-  T.Grid.Pack(LayerWall.data(), true, &TreeKey[2 * W]);
-  T.Grid.Pack(LayerWall.data() + N, true, &TreeKey[3 * W]);
-  TreeKey.push_back(static_cast<uint64_t>(Root));
-  for (const auto& Group : LayerTerms) {
+  const size_t Layers = G.Cells ? 1 : 2;
+  TreeKey.resize(2 * Layers * W);
+  for (size_t l = 0; l < Layers; l++) {
+    T.Grid.Pack(G.Wall + l * N, true, &TreeKey[l * W]);
+    T.Grid.Pack(Weight.data() + l * N, true, &TreeKey[(Layers + l) * W]);
+  }
+  TreeKey.push_back(uint64_t{static_cast<uint32_t>(Root)} << 32 | static_cast<uint32_t>(Cap));
+  for (const auto& Group : Groups) {
     TreeKey.push_back(uint64_t{1} << 63 | Group.size());
     for (size_t k = 0; k < Group.size(); k += 2)
       TreeKey.push_back(static_cast<uint32_t>(Group[k]) |
@@ -460,19 +445,21 @@ int32_t TLowerBound::KeptTree(const TTables& T, const TTreeGraph& Layers, int32_
                                               : 0));
   }
   TreeKeyWords = std::max(TreeKeyWords, TreeKey.size());
-  const auto Found = TreeMemos.find(TreeKey);
-  // A least under the Below it was worked out for is the least for any
-  // Below; a value from an earlier Below up stands for any Below up to it.
-  if (Found != TreeMemos.end() &&
+  auto& Memos = TreeMemos[Layers - 1];
+  const auto Found = Memos.find(TreeKey);
+  // A value under the Below it was worked out for is what TreeCost gives
+  // for any Below (the least, or with Cap a tree no dearer than Cap); one
+  // from that Below up stands for any Below up to it.
+  if (Found != Memos.end() &&
       (Found->second.Value < Found->second.Below || Below <= Found->second.Below))
     return Found->second.Value;
-  const int32_t Cost = SteinerCost(T, Layers, Root, LayerTerms, LayerWeight, nullptr, -1, Below);
-  if (Found != TreeMemos.end()) {
+  const int32_t Cost = TreeCost(T, G, Root, Groups, Weight, RootDist, Cap, Below);
+  if (Found != Memos.end()) {
     Found->second = TTreeMemo{Cost, Below};
     return Cost;
   }
-  if (TreeMemos.size() >= MaxTreeMemos) TreeMemos.clear();
-  TreeMemos.emplace(TreeKey, TTreeMemo{Cost, Below});
+  if (Memos.size() >= MaxTreeMemos) Memos.clear();
+  Memos.emplace(TreeKey, TTreeMemo{Cost, Below});
   return Cost;
 }
 
