@@ -1,8 +1,9 @@
 // The solver's grids of bits: on grids of many shapes (one row, one column,
 // rows as long as a word or longer, rows that straddle words) with random
 // cells, a spread reaches exactly the neighbours of a set, the cheapest
-// walk costs what a plain cell-by-cell search finds and relaxing gives the
-// least values that repeated plain relaxing gives.
+// walk costs what a plain cell-by-cell search finds and relaxing, over the
+// grid or over two layers of it, gives the least values that repeated plain
+// relaxing gives.
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -179,6 +180,96 @@ TEST(GridBits, RelaxGivesTheLeastValuesUpToItsLimit) {
     }
   }
   EXPECT_GT(Cut, 100);  // the limit left values standing
+}
+
+// The same over two layers of the grid, node by node: a lower cell leads
+// to its lower neighbours, its own upper cell and that one's neighbours,
+// an upper cell only to its upper neighbours.
+std::vector<int32_t> PlainRelaxLayers(const TShape& G, std::vector<int32_t> Into,
+                                      const std::vector<uint64_t>* Free,
+                                      const std::vector<uint64_t>* Paid) {
+  const int32_t N = G.Rows * G.Cols;
+  auto Near = [&](int32_t i, int32_t* Out) {
+    const int32_t r = i / G.Cols, c = i % G.Cols;
+    int32_t k = 0;
+    if (r > 0) Out[k++] = i - G.Cols;
+    if (r + 1 < G.Rows) Out[k++] = i + G.Cols;
+    if (c > 0) Out[k++] = i - 1;
+    if (c + 1 < G.Cols) Out[k++] = i + 1;
+    return k;
+  };
+  auto Lower = [&](int32_t To, int32_t Layer, int32_t From) {
+    const int32_t Node = To + Layer * N;
+    if (!Has(Free[Layer], To) && !Has(Paid[Layer], To)) return false;
+    const int32_t Candidate = Into[From] + (Has(Paid[Layer], To) ? 1 : 0);
+    if (Candidate >= Into[Node]) return false;
+    Into[Node] = Candidate;
+    return true;
+  };
+  for (bool Changed = true; Changed;) {
+    Changed = false;
+    for (int32_t i = 0; i < N; i++) {
+      int32_t Cells[4];
+      const int32_t K = Near(i, Cells);
+      Changed |= Lower(i, 1, i);
+      for (int32_t k = 0; k < K; k++) {
+        Changed |= Lower(Cells[k], 0, i);
+        Changed |= Lower(Cells[k], 1, i);
+        Changed |= Lower(Cells[k], 1, i + N);
+      }
+    }
+  }
+  return Into;
+}
+
+TEST(GridBits, RelaxOverTwoLayersGivesTheLeastValuesUpToItsLimit) {
+  constexpr int32_t Far = 1 << 28;
+  std::mt19937 Random(23);
+  auto Pick = [&Random](int32_t High) { return std::uniform_int_distribution<int32_t>(0, High)(Random); };
+  int32_t Cut = 0, FromBelow = 0;
+  for (const TShape& G : Shapes) {
+    if (G.Rows * G.Cols > 300) continue;  // the plain relaxing is slow
+    TGridBits Bits;
+    Bits.Reset(G.Rows, G.Cols);
+    const int32_t N = G.Rows * G.Cols;
+    const size_t W = Bits.WordCount();
+    std::vector<uint64_t> Seeds;
+    for (int Round = 0; Round < 30; Round++) {
+      // Each layer its own walls and weights, as the layers of a tree have.
+      std::vector<uint64_t> Free[2] = {std::vector<uint64_t>(W, 0), std::vector<uint64_t>(W, 0)};
+      std::vector<uint64_t> Paid[2] = {std::vector<uint64_t>(W, 0), std::vector<uint64_t>(W, 0)};
+      for (int Layer = 0; Layer < 2; Layer++) {
+        const int32_t WallPercent = Pick(30), FreePercent = Pick(80);
+        for (int32_t i = 0; i < N; i++) {
+          if (Pick(99) < WallPercent) continue;
+          Put(Pick(99) < FreePercent ? Free[Layer] : Paid[Layer], i);
+        }
+      }
+      // Starting values on both layers, mostly none; some rounds with none
+      // on the upper layer, which then only gets what comes up.
+      const bool UpperStarts = Round % 3 != 0;
+      std::vector<int32_t> Start(2 * N, Far);
+      for (int32_t i = 0; i < 2 * N; i++)
+        if ((i < N || UpperStarts) && Pick(9) == 0) Start[i] = Pick(12);
+      const std::vector<int32_t> Least = PlainRelaxLayers(G, Start, Free, Paid);
+      for (const int32_t Upto : {Far, 3, 8}) {
+        std::vector<int32_t> Into = Start;
+        Bits.RelaxLayers(Into.data(), Free[0].data(), Paid[0].data(), Free[1].data(), Paid[1].data(),
+                         Upto, Far, Seeds);
+        for (int32_t i = 0; i < 2 * N; i++) {
+          if (Least[i] <= Upto) {
+            ASSERT_EQ(Into[i], Least[i]) << G.Rows << " x " << G.Cols << ", round " << Round << ", node " << i;
+            FromBelow += i >= N && Start[i] == Far && Least[i] < Far;
+          } else {
+            ASSERT_EQ(Into[i], Start[i]) << G.Rows << " x " << G.Cols << ", round " << Round << ", node " << i;
+            Cut += Start[i] != Far || Least[i] != Far;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(Cut, 100);        // the limit left values standing
+  EXPECT_GT(FromBelow, 100);  // upper values that came up from the lower layer
 }
 
 TEST(GridBits, PackTakesTheCellsOfAFlag) {
