@@ -37,6 +37,7 @@ void TLowerBound::Prepare(const TTables& T, const TMap& Level) {
   LevelNow.assign(2 * static_cast<size_t>(Both), 0);
   LevelNext.assign(2 * static_cast<size_t>(Both), 0);
   for (auto& Memos : TreeMemos) Memos.clear();
+  for (auto& Memos : OlderMemos) Memos.clear();
 }
 
 TTreeGraph TLowerBound::CellGraph(const TTables& T) const {
@@ -48,7 +49,9 @@ uint64_t TLowerBound::Bytes() const {
   const uint64_t PerTree = TreeKeyWords * sizeof(uint64_t) + sizeof(std::vector<uint64_t>) +
                            sizeof(TTreeMemo) + 4 * sizeof(void*);
   return static_cast<uint64_t>(AheadOf.capacity() * sizeof(AheadOf[0])) +
-         (TreeMemos[0].size() + TreeMemos[1].size()) * PerTree;
+         (TreeMemos[0].size() + TreeMemos[1].size() + OlderMemos[0].size() +
+          OlderMemos[1].size()) *
+             PerTree;
 }
 
 int32_t TLowerBound::Walk(const TTables& T, const TBoundState& S, const std::vector<int32_t>& From,

@@ -263,7 +263,9 @@ class TLowerBound {
   // and the groups, in TreeKey): states of a search share many of them. Value came back for a Below:
   // under it, the least itself; else the least is no less than Below.
   // One table for the trees over the cells, one for those over the two
-  // layers; each is cleared when it holds MaxTreeMemos.
+  // layers, each in two generations: when the newer holds MaxTreeMemos it
+  // becomes the older, and the older is dropped; a tree found in the older
+  // moves to the newer. So the trees in use stay.
   struct TTreeMemo {
     int32_t Value;
     int32_t Below;
@@ -271,8 +273,9 @@ class TLowerBound {
   struct TKeyHash {
     size_t operator()(const std::vector<uint64_t>& Key) const;
   };
-  static constexpr size_t MaxTreeMemos = size_t{1} << 16;
-  std::unordered_map<std::vector<uint64_t>, TTreeMemo, TKeyHash> TreeMemos[2];
+  static constexpr size_t MaxTreeMemos = size_t{1} << 17;
+  using TTreeMemos = std::unordered_map<std::vector<uint64_t>, TTreeMemo, TKeyHash>;
+  TTreeMemos TreeMemos[2], OlderMemos[2];
   std::vector<uint64_t> TreeKey;
   size_t TreeKeyWords = 0;  // the most words a key has had, for Bytes
 };

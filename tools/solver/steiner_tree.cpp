@@ -445,8 +445,20 @@ int32_t TLowerBound::SteinerCost(const TTables& T, const TTreeGraph& G, int32_t 
                                               : 0));
   }
   TreeKeyWords = std::max(TreeKeyWords, TreeKey.size());
-  auto& Memos = TreeMemos[Layers - 1];
-  const auto Found = Memos.find(TreeKey);
+  TTreeMemos& Memos = TreeMemos[Layers - 1];
+  TTreeMemos& Older = OlderMemos[Layers - 1];
+  auto Found = Memos.find(TreeKey);
+  if (Found == Memos.end() && !Older.empty()) {
+    const auto Old = Older.find(TreeKey);
+    if (Old != Older.end()) {
+      if (Memos.size() >= MaxTreeMemos) {
+        Older = std::move(Memos);
+        Memos.clear();
+      } else {
+        Found = Memos.emplace(TreeKey, Old->second).first;
+      }
+    }
+  }
   // A value under the Below it was worked out for is what TreeCost gives
   // for any Below (the least, or with Cap a tree no dearer than Cap); one
   // from that Below up stands for any Below up to it.
@@ -458,7 +470,10 @@ int32_t TLowerBound::SteinerCost(const TTables& T, const TTreeGraph& G, int32_t 
     Found->second = TTreeMemo{Cost, Below};
     return Cost;
   }
-  if (Memos.size() >= MaxTreeMemos) Memos.clear();
+  if (Memos.size() >= MaxTreeMemos) {
+    Older = std::move(Memos);
+    Memos.clear();
+  }
   Memos.emplace(TreeKey, TTreeMemo{Cost, Below});
   return Cost;
 }
