@@ -38,6 +38,8 @@ void TLowerBound::Prepare(const TTables& T, const TMap& Level) {
   LevelNext.assign(2 * static_cast<size_t>(Both), 0);
   for (auto& Memos : TreeMemos) Memos.clear();
   for (auto& Memos : OlderMemos) Memos.clear();
+  KeepCellTrees = true;
+  CellTreesAsked = CellTreesFound = 0;
 }
 
 TTreeGraph TLowerBound::CellGraph(const TTables& T) const {

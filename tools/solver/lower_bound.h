@@ -276,6 +276,11 @@ class TLowerBound {
   static constexpr size_t MaxTreeMemos = size_t{1} << 17;
   using TTreeMemos = std::unordered_map<std::vector<uint64_t>, TTreeMemo, TKeyHash>;
   TTreeMemos TreeMemos[2], OlderMemos[2];
+  // The trees over the cells are kept on trial: off for the rest of a run
+  // when, after CellTreeTrial asks, fewer than one in 5 was found kept.
+  static constexpr uint64_t CellTreeTrial = 4096;
+  bool KeepCellTrees = true;
+  uint64_t CellTreesAsked = 0, CellTreesFound = 0;
   std::vector<uint64_t> TreeKey;
   size_t TreeKeyWords = 0;  // the most words a key has had, for Bytes
 };

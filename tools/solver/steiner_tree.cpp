@@ -423,8 +423,11 @@ int32_t TLowerBound::SteinerCost(const TTables& T, const TTreeGraph& G, int32_t 
                                  const std::vector<std::vector<int32_t>>& Groups,
                                  const std::vector<uint8_t>& Weight, const int32_t* RootDist,
                                  int32_t Cap, int32_t Below) {
-  // A tree of one group is a single walk: cheaper than its key.
-  if (!OverBits(T, G) || Groups.size() < 2)
+  // A tree of one group is a single walk, and one of two over the cells
+  // takes two walks and a merge: cheaper than their key.
+  // Levels where the trees over the cells are seldom asked for again stop
+  // keeping them.
+  if (!OverBits(T, G) || Groups.size() < 2 || (G.Cells && !KeepCellTrees))
     return TreeCost(T, G, Root, Groups, Weight, RootDist, Cap, Below);
   // The key: which graph, its walls and weights, the root, Cap and the
   // groups. RootDist follows from the graph, the weights and the root.
@@ -462,6 +465,18 @@ int32_t TLowerBound::SteinerCost(const TTables& T, const TTreeGraph& G, int32_t 
   // A value under the Below it was worked out for is what TreeCost gives
   // for any Below (the least, or with Cap a tree no dearer than Cap); one
   // from that Below up stands for any Below up to it.
+  if (G.Cells) {
+    CellTreesAsked++;
+    CellTreesFound += Found != Memos.end();
+    if (CellTreesAsked >= CellTreeTrial && CellTreesFound * 5 < CellTreesAsked) {
+      KeepCellTrees = false;
+      const bool Kept = Found != Memos.end() && Found->second.Value < Found->second.Below;
+      const int32_t Value = Kept ? Found->second.Value : 0;
+      TTreeMemos().swap(Memos);
+      TTreeMemos().swap(Older);
+      return Kept ? Value : TreeCost(T, G, Root, Groups, Weight, RootDist, Cap, Below);
+    }
+  }
   if (Found != Memos.end() &&
       (Found->second.Value < Found->second.Below || Below <= Found->second.Below))
     return Found->second.Value;
